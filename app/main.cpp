@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("lumbra32: not yet"); return 0; }

@@ -1,0 +1,43 @@
+#pragma once
+// The 6502 interpreter: opcode table, ExecuteCpu, the NMI entry and the program-counter accessors.
+#include <cstdint>
+#include <string>
+
+#include "core/machine.h"
+
+namespace lumbra {
+
+// Fills OpcodeTable: 154 defined entries, every other one "---", NotEmulated, 0 cycles.
+void BuildOpcodeTable(Machine& m);
+
+// Runs whole instructions while CycleCount <= budget (each instruction is charged before it runs) and
+// returns budget - CycleCount: once anything ran, minus the overshoot of the last instruction.
+int16_t ExecuteCpu(Machine& m, int16_t budget);
+
+// Called before every instruction by the traced interpreter, with the cycles charged so far in this call.
+class TraceHook {
+public:
+    virtual ~TraceHook() = default;
+    virtual void BeforeInstruction(const Machine& m, int cyclesInCall) = 0;
+};
+// The same interpreter with a hook before every instruction (used by --trace; the plain one pays nothing).
+int16_t ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook);
+
+// The same interpreter over a flat 64 KiB memory: every data access reads or writes CpuMem[address] with no
+// mirroring, ports, DMA or pad. For published single-instruction test vectors only.
+int16_t ExecuteCpuFlat(Machine& m, int16_t budget);
+
+void EnterNmi(Machine& m);
+int32_t GetPC(const Machine& m);
+void SetPC(Machine& m, int32_t value);
+// Does nothing, unless the "Reset Vector" option is on: then SP -= 3, I set, PC from $FFFC/$FFFD.
+void ResetCpu(Machine& m);
+
+// The status byte N V 0 B D I Z C as pushed (bit 5 always 0, bit 4 = FlagB), and its unpacking (bit 5 ignored).
+uint8_t StatusByte(const Machine& m);
+void SetStatusByte(Machine& m, int value);
+
+// Upper-case hexadecimal without leading zeros of a 32-bit value ("C" for 12, "FFFFFFF0" for -16).
+std::string Hex(int32_t value);
+
+}  // namespace lumbra

@@ -1,0 +1,48 @@
+#pragma once
+// The CPU's data bus: RAM with its mirrors, the eight picture-processor ports, sprite DMA and the pad.
+// Opcode fetches, operand bytes, pointers, the stack and vectors do not come here: the interpreter reads
+// those cells of CpuMem directly, so they see neither mirroring nor ports.
+#include "core/machine.h"
+
+namespace lumbra {
+
+// Port side of the bus (address AND 7 of $2000-$3FFF), kept out of line: the hot path is RAM and ROM.
+Cell PortRead(Machine& m, int port);
+void PortWrite(Machine& m, int port, Cell value);
+Cell PadRead(Machine& m);
+// Copies the 256 cells at value x 256 into SpriteMem (CpuMem directly, so the never-written mirror cells are
+// what $08xx-$1Fxx pages give). Does not charge the 513 cycles: the caller does.
+void SpriteDma(Machine& m, Cell value);
+
+// Tests in the documented order; the first that matches decides. `cycles` is the counter that a sprite DMA
+// charges (the interpreter passes its own running count).
+inline Cell BusRead(Machine& m, int32_t address) {
+    const uint32_t a = static_cast<uint32_t>(address);  // negative addresses become huge and read as 0
+    if (a < 0x2000) return m.CpuMem[a & 0x07FF];
+    if (a < 0x4000) return PortRead(m, static_cast<int>(a & 7));
+    if (a < 0x5000) return a == 0x4016 ? PadRead(m) : Cell{0};
+    if (a <= 0xFFFF) return m.CpuMem[a];
+    return 0;
+}
+
+inline void BusWrite(Machine& m, int32_t address, Cell value, int& cycles) {
+    const uint32_t a = static_cast<uint32_t>(address);
+    if (a < 0x2000) {
+        m.CpuMem[a & 0x07FF] = value;
+    } else if (a < 0x4000) {
+        PortWrite(m, static_cast<int>(a & 7), value);
+    } else if (a == 0x4014) {
+        SpriteDma(m, value);
+        cycles += 513;
+    } else if (a == 0x4016) {
+        m.PadShift = 1;
+    }
+    // $4000-$4013, $4015, $4017 (sound and the second pad), $4018 up and anything outside: ignored.
+}
+
+// The bus operations as the rest of the system names them. WriteMem's DMA charge goes to CycleCount,
+// a 16-bit counter that wraps.
+inline Cell ReadMem(Machine& m, int32_t address) { return BusRead(m, address); }
+void WriteMem(Machine& m, int32_t address, Cell value);
+
+}  // namespace lumbra

@@ -1,0 +1,68 @@
+#pragma once
+// The one narrow interface between the emulator and the outside world (window toolkit, files chosen by the
+// user, the end of the program). The Qt main window implements it, and so does the headless stand-in used by
+// tests and by `lumbra32 --headless`. Nothing in the core asks the outside world for anything else.
+#include <optional>
+#include <string>
+
+namespace lumbra {
+
+// The application's title: the caption of every message box that names no title of its own.
+inline constexpr const char* kAppTitle = "Lumbra 32";
+
+enum class Icon { None, Critical, Exclamation, Warning, Information };
+
+// The three entries of the Emulation menu whose state the program changes.
+enum class MenuItem { Start, Pause, Reset };
+
+// The answer of the open-file question: the full name and the title (the name without its folder).
+struct FileChoice {
+    std::string fileName;
+    std::string fileTitle;
+};
+
+// Index of a screen picture: 0 the drawing picture, 1 the display picture.
+struct PicturePlace {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+class Toolkit {
+public:
+    virtual ~Toolkit() = default;
+
+    // Let pending events run (menu commands, keys, debugger buttons), then return.
+    virtual void Yield() = 0;
+
+    // A modal box with one OK button. An empty title is never passed: callers name kAppTitle themselves.
+    virtual void MessageBox(const std::string& text, const std::string& title, Icon icon) = 0;
+
+    // End the program at once after a fatal message. Implementations do not return (the desktop and the
+    // headless program exit; the test toolkit throws). Callers still return right after it, defensively.
+    virtual void EndProgram() = 0;
+
+    // Emulation menu entries.
+    virtual void SetMenuEnabled(MenuItem item, bool enabled) = 0;
+    virtual void SetMenuChecked(MenuItem item, bool checked) = 0;
+
+    // Status bar panels, numbered 1..4.
+    virtual void SetStatusPanel(int panel, const std::string& text) = 0;
+
+    // The modal open-file dialog with a filter such as "NES ROMz (*.NES)|*.NES"; nothing when cancelled.
+    virtual std::optional<FileChoice> AskOpenFileName(const std::string& filter) = 0;
+
+    // Screen pictures (0 = Pant(0), 1 = Pant(1)): place and size, visibility, and a repaint after a drawn frame.
+    virtual void PlacePicture(int index, const PicturePlace& place) = 0;
+    virtual void ShowPicture(int index, bool visible) = 0;
+    virtual void RequestRepaint() = 0;
+
+    // The debugger window: shown without being modal, hidden, and its two text boxes.
+    virtual void ShowDebugger(bool visible) = 0;
+    virtual void SetDebuggerText(const std::string& disa, const std::string& registros) = 0;
+
+    // The modal windows of the main window's menus.
+    virtual void ShowOptions() = 0;
+    virtual void ShowKeys() = 0;
+    virtual void ShowAbout() = 0;
+};
+
+}  // namespace lumbra

@@ -1,0 +1,85 @@
+#pragma once
+// A toolkit for tests: records every message box and menu, panel, picture and debugger call, answers the
+// open-file question from a queue, and turns EndProgram into a catchable ProgramEnded exception.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+#include "core/toolkit.h"
+
+namespace lumbra::test {
+
+struct ProgramEnded {};
+
+struct Message {
+    std::string text, title;
+    Icon icon;
+    bool operator==(const Message&) const = default;
+};
+
+class RecordingToolkit : public Toolkit {
+public:
+    void Yield() override {
+        ++yields;
+        if (onYield) onYield();
+    }
+    void MessageBox(const std::string& text, const std::string& title, Icon icon) override {
+        messages.push_back({text, title, icon});
+    }
+    void EndProgram() override {
+        ended = true;
+        throw ProgramEnded{};
+    }
+    void SetMenuEnabled(MenuItem item, bool enabled) override { menuEnabled[item] = enabled; }
+    void SetMenuChecked(MenuItem item, bool checked) override { menuChecked[item] = checked; }
+    void SetStatusPanel(int panel, const std::string& text) override { panels[panel] = text; }
+    std::optional<FileChoice> AskOpenFileName(const std::string& filter) override {
+        filters.push_back(filter);
+        if (fileAnswers.empty()) return std::nullopt;
+        auto a = fileAnswers.front();
+        fileAnswers.pop_front();
+        return a;
+    }
+    void PlacePicture(int index, const PicturePlace& place) override { places[index] = place; }
+    void ShowPicture(int index, bool visible) override { visibleFlags[index] = visible; }
+    void RequestRepaint() override { ++repaints; }
+    void ShowDebugger(bool visible) override { debuggerVisible = visible; }
+    void SetDebuggerText(const std::string& disa, const std::string& registros) override {
+        debuggerDisa = disa;
+        debuggerRegistros = registros;
+        ++debuggerUpdates;
+    }
+    void ShowOptions() override { ++optionsShown; if (onOptions) onOptions(); }
+    void ShowKeys() override { ++keysShown; }
+    void ShowAbout() override { ++aboutShown; }
+
+    std::vector<Message> messages;
+    bool ended = false;
+    int yields = 0;
+    std::function<void()> onYield;
+    std::function<void()> onOptions;
+    std::map<MenuItem, bool> menuEnabled, menuChecked;
+    std::map<int, std::string> panels;
+    std::vector<std::string> filters;
+    std::deque<std::optional<FileChoice>> fileAnswers;
+    std::map<int, PicturePlace> places;
+    std::map<int, bool> visibleFlags;
+    int repaints = 0;
+    bool debuggerVisible = false;
+    std::string debuggerDisa, debuggerRegistros;
+    int debuggerUpdates = 0;
+    int optionsShown = 0, keysShown = 0, aboutShown = 0;
+};
+
+// A fresh machine with the opcode table built and the given toolkit attached.
+std::unique_ptr<Machine> MakeMachine(Toolkit& tk);
+
+// The folder of the published test data, or empty when it is absent (LUMBRA_TESTDATA overrides).
+std::string TestDataDir();
+
+}  // namespace lumbra::test

@@ -1,0 +1,48 @@
+#pragma once
+// The main window's pictures and the renderers' bookkeeping, kept between frames. Owned by the front end;
+// Qt-free, so the renderers can be tested pixel by pixel.
+#include <array>
+#include <cstdint>
+
+#include "core/machine.h"
+#include "video/surface.h"
+
+namespace lumbra {
+
+class Toolkit;
+
+struct Screens {
+    Screens();
+
+    // Pant[0]: the drawing picture (256 x 240, dark grey); Pant[1]: the display picture (black).
+    // Both are 640 x 480 in storage, the largest display size, so every copy fits.
+    std::array<Surface, 2> Pant;
+    // Pat[0..3]: tile pictures (pattern table t, mirrored f) at Pat[t + 2f]; Pat[4..7] their masks;
+    // Pat[8..15] exist and are never drawn into. 128 x 128, grey back colour.
+    std::array<Surface, 16> Pat;
+    // Save-under store of the sprite renderer: 256 x 256, black.
+    Surface Sprite;
+
+    bool RedrawAll = true;
+    std::array<Cell, 960> DrawnTiles{};
+    // DirtyBlocks[column][row], 18 x 18 flags for 16 x 16-pixel blocks of the drawing picture.
+    bool DirtyBlocks[18][18] = {};
+    bool SpritesShown = false;
+    std::array<int16_t, 64> SavedX{};
+    std::array<int16_t, 64> SavedY{};
+
+    // Start-up flag: sprites drawn with their masks (transparent) rather than as plain 8 x 8 copies.
+    bool UseMask = false;
+};
+
+// Decodes PpuMem $0000-$1FFF into Pat[0..7], after one yield.
+void BuildTileCache(const Machine& m, Screens& s, Toolkit& tk);
+// Draws the selected name table into Pant[0], only the cells that changed unless RedrawAll.
+void DrawBackground(const Machine& m, Screens& s);
+// Restores, saves and draws the 64 sprites on Pant[0].
+void DrawSprites(const Machine& m, Screens& s);
+
+// Writes a picture (or its top-left width x height) as a 24-bit uncompressed BMP. False when it cannot.
+bool WriteBmp(const Surface& picture, int width, int height, const char* path);
+
+}  // namespace lumbra
