@@ -1,2 +1,27 @@
+// lumbra32: the headless program (--headless); the desktop windows are not part of this build yet.
 #include <cstdio>
-int main() { std::puts("lumbra32: not yet"); return 0; }
+#include <string>
+#include <vector>
+
+#include "frontend/headless.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(lumbra::UsageText(), stdout);
+            return 0;
+        }
+    }
+    if (!args.empty() && args[0] == "--headless") {
+        lumbra::HeadlessOptions options;
+        std::string error;
+        if (!lumbra::ParseHeadlessArgs({args.begin() + 1, args.end()}, options, error)) {
+            std::fprintf(stderr, "lumbra32: %s\n", error.c_str());
+            return 64;
+        }
+        return lumbra::RunHeadless(options);
+    }
+    std::fprintf(stderr, "lumbra32: this build has no desktop window yet; run it with --headless ROM\n");
+    return 64;
+}

@@ -1,0 +1,205 @@
+// Start-up, the menu commands and the keyboard of the main window.
+#include "frontend/emu.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace lumbra {
+
+namespace {
+constexpr const char* kSection = "Options";
+constexpr const char* kRomFilter = "NES ROMz (*.NES)|*.NES";
+}  // namespace
+
+Emu::Emu(Toolkit& tk, const std::string& home)
+    : tk_(tk), m_(std::make_unique<Machine>()), s_(std::make_unique<Screens>()), ini_(home, &tk), home_(home) {
+    m_->tk = &tk;
+}
+
+int16_t CyclesFromSetting(const std::string& text) {
+    // The setting holds a whole number in decimal. Anything else (empty, letters, a fraction) starts with
+    // 115, the value the Options dialog shows by default. Large values clamp rather than overflow.
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i == text.size()) return 115;
+    long value = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return 115;
+        if (value < 100000) value = value * 10 + (text[i] - '0');
+    }
+    if (negative) value = -value;
+    if (value < 80) return 80;
+    if (value > 115) return 115;
+    return static_cast<int16_t>(value);
+}
+
+void Emu::Load() {
+    tk_.SetStatusPanel(1, kPanel1);
+    tk_.SetStatusPanel(3, kPanel3);
+    tk_.SetStatusPanel(4, kPanel4);
+
+    f_.DebugMode = false;
+    doubleBuffer_ = ini_.ReadSetting(kSection, "Doubble Buffer") == "Uses";
+    useMask_ = ini_.ReadSetting(kSection, "Use Mask") == "Uses";
+    dirtyRect_ = ini_.ReadSetting(kSection, "Dirty Retangle") == "Uses";
+    s_->UseMask = useMask_;
+    // Our own addition: with "Uses", ResetCpu performs the chip's reset. A --reset-vector run sets the
+    // flag before Load, so only a stored "Uses" can turn it on here.
+    if (ini_.ReadSetting(kSection, "Reset Vector") == "Uses") m_->ResetUsesVector = true;
+
+    ConfigurarVideo();
+    ProbeDirectDraw(ddraw_);
+    f_.CyclesPerLine = CyclesFromSetting(ini_.ReadSetting(kSection, "CPU Cycles"));
+
+    // The stored frame skip is shown, and (our choice) also put in force when it is one of "0".."4",
+    // so that what the panel shows is what runs.
+    const std::string skip = ini_.ReadSetting(kSection, "Frameskip");
+    tk_.SetStatusPanel(2, skip);
+    if (skip.size() == 1 && skip[0] >= '0' && skip[0] <= '4') f_.FrameSkip = static_cast<int16_t>(skip[0] - '0');
+
+    cart_.RomLoaded = false;
+    tk_.SetMenuEnabled(MenuItem::Start, false);
+    tk_.SetMenuEnabled(MenuItem::Pause, false);
+    tk_.SetMenuEnabled(MenuItem::Reset, false);
+    BuildOpcodeTable(*m_);
+}
+
+void Emu::ClearScreens(bool clearTiles) {
+    s_->Pant[0].Clear();
+    s_->Pant[1].Clear();
+    s_->Sprite.Clear();
+    if (clearTiles) {
+        for (auto& p : s_->Pat) p.Clear();
+    }
+    for (auto& cell : m_->SpriteMem) cell = 240;  // Y = 240 hides every sprite
+    s_->RedrawAll = true;
+}
+
+void Emu::MenuOpen() {
+    // Stop a running loop at the end of its block, wait until it has gone, then pause through the Pause
+    // command (which resumes instead when the emulation was paused: the dialog then comes after the next pause).
+    f_.Running = false;
+    do {
+        tk_.Yield();
+        tk_.Yield();
+    } while (f_.Running);
+    MenuPause();
+
+    const std::optional<FileChoice> file = tk_.AskOpenFileName(kRomFilter);
+    if (!file || file->fileName.empty()) return;
+
+    s_->Pant[0].Clear();
+    OpenRom(*file);
+    s_->SpritesShown = false;
+    s_->RedrawAll = true;
+    MenuStart();
+}
+
+void Emu::OpenRom(const FileChoice& file) {
+    if (LoadRom(cart_, file.fileName, tk_)) {
+        // These three run even when the layout refuses the image: the tiles are then rebuilt from the
+        // unchanged pattern memory.
+        SetupMapper0(cart_, *m_, tk_);
+        BuildTileCache(*m_, *s_, tk_);
+        s_->RedrawAll = true;
+    } else {
+        tk_.MessageBox("There's some fault trying to open this ROM (" + file.fileTitle +
+                           "), please check the path and the file itself.",
+                       "Sorry", Icon::Critical);
+    }
+}
+
+void Emu::MenuStart() {
+    if (cart_.RomLoaded) {
+        RunLoop();
+    } else {
+        tk_.MessageBox("You must load a ROM First !!!", "Lumbra32", Icon::Exclamation);
+    }
+}
+
+void Emu::MenuPause() {
+    if (f_.Paused) {
+        f_.Paused = false;
+        tk_.SetMenuChecked(MenuItem::Pause, false);
+        tk_.Yield();
+        RunLoop();
+    } else {
+        f_.Paused = true;
+        tk_.SetMenuChecked(MenuItem::Pause, true);
+        tk_.Yield();
+    }
+}
+
+void Emu::MenuReset() {
+    ClearScreens(false);
+    ResetCpu(*m_);
+    MenuStart();
+}
+
+void Emu::MenuOptions() {
+    // The dialog's buttons clear Paused again, so a running loop carries on after it.
+    f_.Paused = true;
+    tk_.ShowOptions();
+}
+
+void Emu::MenuDebugger() {
+    if (f_.DebugMode) {
+        f_.DebugMode = false;
+        tk_.ShowDebugger(false);
+    } else {
+        f_.DebugMode = true;
+        f_.DebugCommand = 0;
+        tk_.ShowDebugger(true);
+    }
+}
+
+void Emu::DebuggerButton(int index) {
+    if (index >= 0 && index <= 3) f_.DebugCommand = static_cast<int16_t>(index + 1);
+}
+
+std::string Emu::SnapshotPath() const {
+    std::string path = home_;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path + "snap001.bmp";
+}
+
+void Emu::MenuSnapshot() {
+    // The persistent image of the drawing picture at its current size; every snapshot replaces the last.
+    // A snapshot that cannot be written is not reported (nothing else in the window reports either).
+    WriteBmp(s_->Pant[0], place_.width, place_.height, SnapshotPath().c_str());
+}
+
+namespace {
+int PadBit(int keyCode) {
+    if (keyCode <= 0 || keyCode > 255) return -1;
+    const char* p = std::strchr(kKeyMap, keyCode);
+    return p ? static_cast<int>(p - kKeyMap) : -1;
+}
+}  // namespace
+
+void Emu::KeyDown(int keyCode, bool shift, bool ctrl, bool alt) {
+    if (shift || ctrl || alt) return;
+    const int bit = PadBit(keyCode);
+    if (bit >= 0) m_->PadState = static_cast<uint8_t>(m_->PadState | (1 << bit));
+}
+
+void Emu::KeyUp(int keyCode, bool shift, bool ctrl, bool alt) {
+    if (shift || ctrl || alt) return;
+    const int bit = PadBit(keyCode);
+    if (bit >= 0) m_->PadState = static_cast<uint8_t>(m_->PadState & ~(1 << bit));
+}
+
+void Emu::SetFrameSkipPanel() { tk_.SetStatusPanel(2, std::to_string(f_.FrameSkip)); }
+
+void Emu::KeyPress(char c) {
+    if (c == '+' && f_.FrameSkip < 4) {
+        ++f_.FrameSkip;
+        SetFrameSkipPanel();
+    } else if (c == '-' && f_.FrameSkip > 0) {
+        --f_.FrameSkip;
+        SetFrameSkipPanel();
+    }
+}
+
+}  // namespace lumbra

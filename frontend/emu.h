@@ -1,0 +1,136 @@
+#pragma once
+// The behaviour of the main window, without any window: start-up, the run loop, the display modes and the
+// presentation of a frame, the Open/Start/Pause/Reset/Options/Debugger/Snapshot commands and the keyboard.
+// Everything from the outside world comes through the Toolkit; the Qt window and the headless program are
+// two toolkits driving the same Emu.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cart/declaraciones.h"
+#include "core/cpu6502.h"
+#include "core/machine.h"
+#include "core/toolkit.h"
+#include "settings/ini.h"
+#include "video/ddraw.h"
+#include "video/screens.h"
+
+namespace lumbra {
+
+// The pad keys as key codes, in pad-bit order: Z, X, A, S and the Up, Down, Left, Right arrows.
+inline constexpr char kKeyMap[] = "ZXAS&(%'";
+inline constexpr int kKeyUp = 38, kKeyDown = 40, kKeyLeft = 37, kKeyRight = 39;
+
+// Texts of the status bar as the window starts.
+inline constexpr const char* kPanel1 = "Frameskip :";
+inline constexpr const char* kPanel3 = "Lumbra 32 Beta - Public Version";
+inline constexpr const char* kPanel4 = "Emulating since 1999, one block at a time";
+
+class Emu;
+
+// Notifications for programs that drive the emulator (the headless runner, benchmarks, tests). Called on the
+// emulation's own thread, from inside the run loop.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    // At every entry of the run loop, after its entry steps and before the first block.
+    virtual void LoopEntered(Emu&) {}
+    // Each time the scanline counter reaches 8 (a frame, drawn or skipped), after the frame step.
+    virtual void FrameCounted(Emu&) {}
+};
+
+struct RunFlags {
+    bool Paused = false;
+    bool Running = false;
+    bool DebugMode = false;
+    int16_t DebugCommand = 0;  // 0 none, 1 Step, 2 Run, 3 BreakPt, 4 Close
+    int16_t CyclesPerLine = 115;
+    int16_t FrameSkip = 0;
+};
+
+class Emu {
+public:
+    // home: the program's folder (settings file and snapshot).
+    Emu(Toolkit& tk, const std::string& home);
+
+    // The load handler: settings, display, probe, cycles, panel, menus, opcode table.
+    void Load();
+
+    // The run loop: blocks of eight scanlines until Paused is found set at the end of a block.
+    void RunLoop();
+
+    // Display modes and presentation.
+    void ConfigurarVideo();
+    void Present(const std::string& sizeText);
+    void ClearScreens(bool clearTiles);
+
+    // Commands of the menus.
+    void MenuOpen();
+    void OpenRom(const FileChoice& file);
+    void MenuStart();
+    void MenuPause();
+    void MenuReset();
+    void MenuOptions();
+    void MenuDebugger();
+    void MenuSnapshot();
+    // Debugger buttons 0..3 (Step, Run, BreakPt, Close).
+    void DebuggerButton(int index);
+
+    // Keyboard: key codes as in kKeyMap; the typed character for "+" and "-".
+    void KeyDown(int keyCode, bool shift, bool ctrl, bool alt);
+    void KeyUp(int keyCode, bool shift, bool ctrl, bool alt);
+    void KeyPress(char c);
+
+    Machine& machine() { return *m_; }
+    Screens& screens() { return *s_; }
+    Cartridge& cart() { return cart_; }
+    RunFlags& flags() { return f_; }
+    const Ini& ini() const { return ini_; }
+    Toolkit& toolkit() { return tk_; }
+    // The start-up flags read by Load.
+    bool DoubleBuffer() const { return doubleBuffer_; }
+    bool DirtyRect() const { return dirtyRect_; }
+    // Place and size of the screen pictures as ConfigurarVideo left them.
+    const PicturePlace& picturePlace() const { return place_; }
+    std::string SnapshotPath() const;
+    // Depth of nested run loops now active.
+    int loopDepth() const { return depth_; }
+
+    void SetObserver(RunObserver* o) { observer_ = o; }
+    // Traces every instruction while set (the plain interpreter runs otherwise).
+    void SetTrace(TraceHook* t) { trace_ = t; }
+
+    // Beyond this many nested run loops, a new start restarts the innermost loop instead of nesting deeper.
+    static constexpr int kMaxLoopDepth = 32;
+
+private:
+    struct LoopState;
+    int16_t Execute(int16_t budget);
+    bool DebuggerBlock(LoopState& st);
+    void RefreshDebugger(LoopState& st);
+    void RefreshDebuggerOnFrame(LoopState& st);
+    bool Yield();  // true when the innermost loop has been asked to restart
+    void SetFrameSkipPanel();
+    void SetMenusForLoopEntry();
+
+    Toolkit& tk_;
+    std::unique_ptr<Machine> m_;
+    std::unique_ptr<Screens> s_;
+    Cartridge cart_;
+    Ini ini_;
+    DDraw ddraw_;
+    RunFlags f_;
+    bool doubleBuffer_ = false, useMask_ = false, dirtyRect_ = false;
+    PicturePlace place_{260, 164, 256, 240};
+    std::string home_;
+    int depth_ = 0;
+    bool restartInnermost_ = false;
+    RunObserver* observer_ = nullptr;
+    TraceHook* trace_ = nullptr;
+};
+
+// Reads "CPU Cycles": a whole number clamped to 80..115; empty or not a whole number gives 115.
+int16_t CyclesFromSetting(const std::string& text);
+
+}  // namespace lumbra

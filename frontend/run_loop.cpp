@@ -1,0 +1,160 @@
+// The run loop: the scheduler of the emulation and the only caller of the interpreter. Each pass is one
+// block of eight scanlines; 32 blocks make a frame. Nothing paces it: it runs as fast as the host allows.
+#include <array>
+#include <string>
+
+#include "core/disassembler.h"
+#include "frontend/emu.h"
+
+namespace lumbra {
+
+// State created afresh at every entry of the loop (nested loops each have their own).
+struct Emu::LoopState {
+    int ScanLine = 0;
+    int FrameCounter = 0;
+    int16_t CycleCarry = 0;
+    int StepBudget = 0;
+    std::array<std::string, 7> DisasmWindow;
+    std::string sizeText;
+};
+
+namespace {
+std::string JoinLines(const std::array<std::string, 7>& lines) {
+    std::string s;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) s += "\r\n";
+        s += lines[i];
+    }
+    return s;
+}
+}  // namespace
+
+int16_t Emu::Execute(int16_t budget) {
+    return trace_ ? ExecuteCpuTraced(*m_, budget, *trace_) : ExecuteCpu(*m_, budget);
+}
+
+bool Emu::Yield() {
+    tk_.Yield();
+    return restartInnermost_;
+}
+
+void Emu::SetMenusForLoopEntry() {
+    tk_.SetMenuEnabled(MenuItem::Start, false);
+    tk_.SetMenuEnabled(MenuItem::Reset, true);
+    tk_.SetMenuEnabled(MenuItem::Pause, true);
+    tk_.SetMenuChecked(MenuItem::Pause, false);
+}
+
+// Before each instruction while the debugger drives (unless the command is Run): the box shows the lines
+// of the previous refresh, then the window moves up and four lines are disassembled ahead of RegPC.
+void Emu::RefreshDebugger(LoopState& st) {
+    auto& w = st.DisasmWindow;
+    tk_.SetDebuggerText(JoinLines(w), RegistersText(*m_));
+    const int32_t pc = GetPC(*m_);
+    w[0] = w[1];
+    w[1] = w[2];
+    w[2] = w[3];
+    for (int i = 3; i < 7; ++i) w[i] = DisassembleLine(*m_);
+    SetPC(*m_, pc);
+}
+
+// With the Run command the window changes once per drawn frame: lines 0-2 empty, line 3 the next instruction.
+void Emu::RefreshDebuggerOnFrame(LoopState& st) {
+    auto& w = st.DisasmWindow;
+    const int32_t pc = GetPC(*m_);
+    w[0].clear();
+    w[1].clear();
+    w[2].clear();
+    for (int i = 3; i < 7; ++i) w[i] = DisassembleLine(*m_);
+    SetPC(*m_, pc);
+    tk_.SetDebuggerText(JoinLines(w), RegistersText(*m_));
+}
+
+// One block run instruction by instruction under the debugger's commands. False when the innermost loop was
+// asked to restart while waiting.
+bool Emu::DebuggerBlock(LoopState& st) {
+    st.StepBudget += 8 * f_.CyclesPerLine;
+    do {
+        if (f_.DebugCommand != 2) RefreshDebugger(st);
+        // The wait looks only at the command: Step is consumed by the next wait, so one click runs one
+        // instruction; Run and BreakPt never wait; Close leaves debugger mode.
+        do {
+            if (f_.DebugCommand == 0) {
+                if (Yield()) return false;
+            } else if (f_.DebugCommand == 1) {
+                f_.DebugCommand = 0;
+            } else if (f_.DebugCommand == 4) {
+                f_.DebugMode = false;
+                tk_.ShowDebugger(false);
+            }
+        } while (f_.DebugCommand == 0);
+        st.StepBudget = st.StepBudget + Execute(1) - 1;
+    } while (st.StepBudget > 0);
+    return true;
+}
+
+void Emu::RunLoop() {
+    // Nesting is bounded: a start from inside a loop that is already kMaxLoopDepth deep makes the innermost
+    // loop begin again from its entry (as if it had ended and a new one started in its place).
+    if (depth_ >= kMaxLoopDepth) {
+        restartInnermost_ = true;
+        return;
+    }
+    ++depth_;
+    LoopState st;
+    for (bool enter = true; enter;) {
+        enter = false;
+        restartInnermost_ = false;
+        st = LoopState{};
+        st.sizeText = ini_.ReadSetting("Options", "Resolution");
+        SetMenusForLoopEntry();
+        f_.Paused = false;
+        f_.Running = true;
+        ConfigurarVideo();
+        if (f_.DebugMode) tk_.ShowDebugger(true);
+        if (observer_) observer_->LoopEntered(*this);
+
+        for (;;) {
+            if (f_.DebugMode) {
+                if (!DebuggerBlock(st)) {
+                    enter = true;
+                    break;
+                }
+            } else {
+                st.CycleCarry = Execute(static_cast<int16_t>(st.CycleCarry + 8 * f_.CyclesPerLine));
+            }
+            if (Yield()) {
+                enter = true;
+                break;
+            }
+            st.ScanLine += 8;
+            if (st.ScanLine == 256) st.ScanLine = 0;
+            if (st.ScanLine == 232) {
+                m_->PpuStatus = static_cast<uint8_t>((m_->PpuStatus & 0xC0) | 0x80);
+                if (m_->PpuCtrl & 0x80) EnterNmi(*m_);
+            }
+            if (st.ScanLine == 8) {
+                m_->PpuStatus &= 0x7F;
+                ++st.FrameCounter;
+                if (st.FrameCounter >= f_.FrameSkip) {
+                    st.FrameCounter = 0;
+                    DrawBackground(*m_, *s_);
+                    DrawSprites(*m_, *s_);
+                    Present(st.sizeText);
+                    if (f_.DebugCommand == 2) RefreshDebuggerOnFrame(st);
+                    if (Yield()) {
+                        enter = true;
+                        break;
+                    }
+                }
+                if (observer_) observer_->FrameCounted(*this);
+            }
+            if (st.ScanLine == 248 && m_->SpriteMem[0] != 0) m_->PpuStatus |= 0x40;
+            if (f_.Paused) break;
+        }
+    }
+    f_.Running = false;
+    --depth_;
+}
+
+}  // namespace lumbra
