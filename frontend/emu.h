@@ -38,6 +38,8 @@ public:
     virtual void LoopEntered(Emu&) {}
     // Each time the scanline counter reaches 8 (a frame, drawn or skipped), after the frame step.
     virtual void FrameCounted(Emu&) {}
+    // At the end of every block, with the scanline counter it reached, before the loop looks at Paused.
+    virtual void BlockDone(Emu&, int /*scanLine*/) {}
 };
 
 struct RunFlags {

@@ -150,6 +150,7 @@ void Emu::RunLoop() {
                 if (observer_) observer_->FrameCounted(*this);
             }
             if (st.ScanLine == 248 && m_->SpriteMem[0] != 0) m_->PpuStatus |= 0x40;
+            if (observer_) observer_->BlockDone(*this, st.ScanLine);
             if (f_.Paused) break;
         }
     }

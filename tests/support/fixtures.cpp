@@ -1,0 +1,73 @@
+#include "fixtures.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+namespace lumbra::test {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto p = base / ("lumbra32-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                         std::to_string(rd() % 100000));
+        std::error_code ec;
+        if (std::filesystem::create_directory(p, ec)) {
+            path_ = p;
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    const std::string p = file(name);
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return p;
+}
+
+std::string TempDir::WriteText(const std::string& name, const std::string& text) const {
+    return Write(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+PrgBuilder::PrgBuilder() : prg_(16384, 0) {}
+
+PrgBuilder& PrgBuilder::At(uint16_t address, std::initializer_list<uint8_t> bytes) {
+    return At(address, std::vector<uint8_t>(bytes));
+}
+
+PrgBuilder& PrgBuilder::At(uint16_t address, const std::vector<uint8_t>& bytes) {
+    size_t offset = address & 0x3FFF;
+    for (uint8_t b : bytes) prg_.at(offset++) = b;
+    return *this;
+}
+
+PrgBuilder& PrgBuilder::Nmi(uint16_t a) { return At(0xFFFA, {uint8_t(a & 0xFF), uint8_t(a >> 8)}); }
+PrgBuilder& PrgBuilder::Reset(uint16_t a) { return At(0xFFFC, {uint8_t(a & 0xFF), uint8_t(a >> 8)}); }
+PrgBuilder& PrgBuilder::Brk(uint16_t a) { return At(0xFFFE, {uint8_t(a & 0xFF), uint8_t(a >> 8)}); }
+
+std::vector<uint8_t> MakeInes(const std::vector<uint8_t>& prg, const std::vector<uint8_t>& chr, int prgPages,
+                              int chrPages, uint8_t flags6, uint8_t flags7) {
+    const uint8_t header[16] = {'N', 'E', 'S', 0x1A, uint8_t(prgPages), uint8_t(chrPages), flags6, flags7};
+    std::vector<uint8_t> out(16 + prg.size() + chr.size());
+    size_t n = 0;
+    for (uint8_t b : header) out[n++] = b;
+    for (uint8_t b : prg) out[n++] = b;
+    for (uint8_t b : chr) out[n++] = b;
+    return out;
+}
+
+}  // namespace lumbra::test
