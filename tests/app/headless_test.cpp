@@ -1,0 +1,137 @@
+// The headless program as a user's script runs it: a child process with files in and out.
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "process.h"
+
+namespace lumbra::test {
+namespace {
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    ProcessResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--headless"});
+        args.insert(args.end(), {"--home", dir.path().string()});
+        return RunProgram(Lumbra32(), args);
+    }
+    std::string Rom(const PrgBuilder& prg, std::vector<uint8_t> chr = std::vector<uint8_t>(8192, 0)) {
+        return dir.Write("t.nes", MakeInes(prg.bytes(), chr));
+    }
+    TempDir dir;
+};
+
+TEST_F(HeadlessTest, RunsFramesAndWritesRamAndSnapshot) {
+    // Turns the background on, writes tile 1 (solid dark) into the top-left name-table cell,
+    // stores $42 at $0300 and idles.
+    PrgBuilder prg;
+    prg.At(0xC000, {0xA9, 0x20, 0x8D, 0x06, 0x20, 0xA9, 0x00, 0x8D, 0x06, 0x20,  // $2006 = $20, $00
+                    0xA9, 0x01, 0x8D, 0x07, 0x20,                                // $2007 = 1
+                    0xA9, 0x08, 0x8D, 0x01, 0x20,                                // $2001 = 8 (background on)
+                    0xA9, 0x42, 0x8D, 0x00, 0x03,                                // $0300 = $42
+                    0x4C, 0x19, 0xC0});
+    prg.Brk(0xC000);
+    std::vector<uint8_t> chr(8192, 0);
+    for (int i = 16; i < 32; ++i) chr[i] = 0xFF;  // tile 1: both planes set, value 3 = black
+    const std::string ram = dir.file("ram.bin"), shot = dir.file("shot.bmp");
+    const auto r = Run({Rom(prg, chr), "--frames", "5", "--dump-ram", ram, "--snapshot", shot});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto bytes = ReadFile(ram);
+    ASSERT_EQ(bytes.size(), 2048u);
+    EXPECT_EQ(bytes[0x300], 0x42);
+    const auto bmp = ReadFile(shot);
+    ASSERT_EQ(bmp.size(), 54u + 256 * 3 * 240);
+    // Bottom-up rows: the top-left pixel is in the last row of the file; tile 1 is black, tile 0 white.
+    const size_t top = 54 + 239 * 256 * 3;
+    EXPECT_EQ(bmp[top], 0x00);
+    EXPECT_EQ(bmp[top + 8 * 3], 0xFF);
+}
+
+TEST_F(HeadlessTest, FailedOpenShowsBothMessagesAndExitsWith2) {
+    const struct {
+        std::string file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"missing.nes",
+         {"Sorry: There is some fault trying to open the ROM",
+          "Sorry: There's some fault trying to open this ROM (missing.nes), please check the path and the file "
+          "itself.",
+          "Lumbra32: You must load a ROM First !!!"}},
+        {"text.nes",
+         {"Sorry: There's some fault trying to open this ROM (text.nes), please check the path and the file itself.",
+          "Lumbra32: You must load a ROM First !!!"}},
+    };
+    dir.WriteText("text.nes", "not a cartridge at all");
+    for (const auto& c : cases) {
+        const auto r = Run({dir.file(c.file), "--frames", "1"});
+        EXPECT_EQ(r.status, 2);
+        std::string expected;
+        for (const auto& l : c.lines) expected += l + "\n";
+        EXPECT_EQ(r.err, expected);
+    }
+}
+
+TEST_F(HeadlessTest, RefusedLayoutExitsWith2) {
+    const auto r = RunProgram(Lumbra32(), {"--headless", dir.Write("big.nes", MakeInes(std::vector<uint8_t>(3 * 16384),
+                                                                                          {}, 3, 0)),
+                                           "--home", dir.path().string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "God Damn !...: Lumbra 32 don't know how to handle ROMs of Mapper 0 with 3 PRG pages !\n"
+              "Lumbra32: You must load a ROM First !!!\n");
+}
+
+TEST_F(HeadlessTest, UndefinedOpcodeEndsWithItsMessageAndStatus3) {
+    PrgBuilder prg;
+    prg.At(0xC000, {0xEA, 0x02}).Brk(0xC000);
+    const auto r = Run({Rom(prg), "--frames", "10"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err,
+              "Lumbra 32: Oh my god ! O opcode: 2 was not yet emulated and doen't work with this version of Lumbra 32 "
+              "...\n");
+}
+
+TEST_F(HeadlessTest, TraceWritesOneLinePerInstructionBeforeItRuns) {
+    // Started at $C000 by --pc: LDX #$02, DEX, BNE back to the DEX, then the $02 that ends the program.
+    PrgBuilder prg;
+    prg.At(0xC000, {0xA2, 0x02, 0xCA, 0xD0, 0xFD, 0x02});
+    const std::string trace = dir.file("trace.txt");
+    const auto r = Run({Rom(prg), "--pc", "C000", "--trace", trace});
+    EXPECT_EQ(r.status, 3);
+    const auto bytes = ReadFile(trace);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text,
+              "C000  A2 02     LDX #$2        A:00 X:00 Y:00 P:00 SP:00 CYC:0\n"
+              "C002  CA        DEX            A:00 X:02 Y:00 P:00 SP:00 CYC:3\n"
+              "C003  D0 FD     BNE $C002      A:00 X:01 Y:00 P:00 SP:00 CYC:5\n"
+              "C002  CA        DEX            A:00 X:01 Y:00 P:00 SP:00 CYC:8\n"
+              "C003  D0 FD     BNE $C002      A:00 X:00 Y:00 P:02 SP:00 CYC:10\n"
+              "C005  02        ---            A:00 X:00 Y:00 P:02 SP:00 CYC:12\n");
+}
+
+TEST_F(HeadlessTest, BadUsageExitsWith64) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--headless"}, {"--headless", "a.nes", "--frames", "x"}, {"--headless", "a.nes", "--bogus"},
+             {"--headless", "a.nes", "--input", "5:Q"}, {"--headless", "a.nes", "--pc", "12345"}}) {
+        const auto r = RunProgram(Lumbra32(), args);
+        EXPECT_EQ(r.status, 64) << args.back();
+        EXPECT_EQ(r.err.rfind("lumbra32: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
+    const auto help = RunProgram(Lumbra32(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+TEST_F(HeadlessTest, BenchPrintsTheMeasurementLine) {
+    PrgBuilder prg;
+    prg.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);
+    const auto r = Run({Rom(prg), "--frames", "60", "--bench"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("frames: 60  seconds: ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("  instructions: "), std::string::npos);
+    EXPECT_NE(r.out.find("  mips: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumbra::test
