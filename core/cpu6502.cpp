@@ -32,7 +32,10 @@ struct NoTrace {};
 // The registers of one call, kept in locals so that the compiler can hold them in machine registers.
 struct Regs {
     int a, x, y, sp;
-    int32_t pc;
+    // RegPC is never cut to 16 bits; held unsigned here so that stepping past either end of the 32-bit range
+    // wraps (as all arithmetic on the machine's state does) instead of overflowing. Its int32_t view is
+    // the same two's-complement value.
+    uint32_t pc;
     bool n, v, b, d, i, z, c;
     int32_t ea;
     int opValue;
@@ -40,7 +43,7 @@ struct Regs {
 };
 
 Regs Load(const Machine& m) {
-    return Regs{m.RegA, m.RegX, m.RegY, m.RegSP, m.RegPC, m.FlagN, m.FlagV, m.FlagB, m.FlagD, m.FlagI,
+    return Regs{m.RegA, m.RegX, m.RegY, m.RegSP, static_cast<uint32_t>(m.RegPC), m.FlagN, m.FlagV, m.FlagB, m.FlagD, m.FlagI,
                 m.FlagZ, m.FlagC, m.EffAddr, m.OpValue, m.CurOpcode};
 }
 
@@ -49,7 +52,7 @@ void Store(Machine& m, const Regs& r) {
     m.RegX = static_cast<int16_t>(r.x);
     m.RegY = static_cast<int16_t>(r.y);
     m.RegSP = static_cast<int16_t>(r.sp);
-    m.RegPC = r.pc;
+    m.RegPC = static_cast<int32_t>(r.pc);
     m.FlagN = r.n; m.FlagV = r.v; m.FlagB = r.b; m.FlagD = r.d; m.FlagI = r.i; m.FlagZ = r.z; m.FlagC = r.c;
     m.EffAddr = r.ea;
     m.OpValue = static_cast<int16_t>(r.opValue);
@@ -66,7 +69,12 @@ void UnpackStatus(Regs& r, int s) {
 }
 
 // Direct reads of CpuMem (fetches, operand bytes, pointers): masked so that any address stays inside.
-inline int Direct(const Machine& m, int32_t a) { return m.CpuMem[a & kDirectMask]; }
+// (A negative address converts to its two's-complement pattern, so it is masked the same way.)
+inline int Direct(const Machine& m, uint32_t a) { return m.CpuMem[a & kDirectMask]; }
+
+// RegPC div 256 and RegPC AND $FF as pushed (signed division, like the rest of the machine's arithmetic).
+inline int PcHigh(const Regs& r) { return static_cast<int32_t>(r.pc) / 256; }
+inline int PcLow(const Regs& r) { return static_cast<int>(r.pc & 0xFF); }
 
 // The stack page is read and written directly; SP is masked as an index so that a TXS of an odd value
 // (X loaded from a cell above 255) still lands on page 1.
@@ -112,22 +120,22 @@ enum class Stop { No, Fatal };
 // Addressing step: EffAddr (or OpValue for branches) and the advance of PC, by mode.
 template <int MODE>
 inline void Address(Machine& m, Regs& r) {
-    const int32_t pc = r.pc;
+    const uint32_t pc = r.pc;
     if constexpr (MODE == AbsoluteX) {
-        r.ea = (Direct(m, pc) + 256 * Direct(m, pc + 1) + r.x) & 0xFFFF;
+        r.ea = (Direct(m, pc) + 256 * Direct(m, pc + 1u) + r.x) & 0xFFFF;
         r.pc += 2;
     } else if constexpr (MODE == Immediate) {
-        r.ea = pc;
+        r.ea = static_cast<int32_t>(pc);
         r.pc += 1;
     } else if constexpr (MODE == Relative) {
         const int b0 = Direct(m, pc);
         r.opValue = b0 >= 128 ? b0 - 256 : b0;
         r.pc += 1;
     } else if constexpr (MODE == AbsoluteY) {
-        r.ea = (Direct(m, pc) + 256 * Direct(m, pc + 1) + r.y) & 0xFFFF;
+        r.ea = (Direct(m, pc) + 256 * Direct(m, pc + 1u) + r.y) & 0xFFFF;
         r.pc += 2;
     } else if constexpr (MODE == Absolute) {
-        r.ea = Direct(m, pc) + 256 * Direct(m, pc + 1);
+        r.ea = Direct(m, pc) + 256 * Direct(m, pc + 1u);
         r.pc += 2;
     } else if constexpr (MODE == ZeroPage) {
         r.ea = Direct(m, pc);
@@ -149,7 +157,7 @@ inline void Address(Machine& m, Regs& r) {
         r.pc += 1;
     } else if constexpr (MODE == Indirect) {
         // JMP ($10FF) takes its high byte from $1100; JMP ($FFFF) from the extra, always-zero cell $10000.
-        const int32_t q = Direct(m, pc) + 256 * Direct(m, pc + 1);
+        const int32_t q = Direct(m, pc) + 256 * Direct(m, pc + 1u);
         r.ea = (Direct(m, q) + 256 * Direct(m, q + 1)) & 0xFFFF;
         r.pc += 2;
     }
@@ -177,7 +185,7 @@ inline Stop Step(Machine& m, Regs& r, int& cyc) {
         };
         auto Branch = [&](bool taken) {
             if (taken) {
-                r.pc += r.opValue;
+                r.pc += static_cast<uint32_t>(r.opValue);
                 cyc += 1;
             }
         };
@@ -254,30 +262,30 @@ inline Stop Step(Machine& m, Regs& r, int& cyc) {
         // The pushed status byte always has bit 2 set (4 is ORed in) and never bit 5.
         else if constexpr (I == Ins::PHP) { Push(m, r, PackStatus(r) | 4); }
         else if constexpr (I == Ins::PLP) { UnpackStatus(r, Pull(m, r)); }
-        else if constexpr (I == Ins::JMP) { r.pc = r.ea; }
+        else if constexpr (I == Ins::JMP) { r.pc = static_cast<uint32_t>(r.ea); }
         else if constexpr (I == Ins::JSR) {
             r.pc -= 1;
-            Push(m, r, r.pc / 256);
-            Push(m, r, r.pc & 0xFF);
-            r.pc = r.ea;
+            Push(m, r, PcHigh(r));
+            Push(m, r, PcLow(r));
+            r.pc = static_cast<uint32_t>(r.ea);
         } else if constexpr (I == Ins::RTS) {
             const int lo = Pull(m, r);
             const int hi = Pull(m, r);
-            r.pc = lo + 256 * hi + 1;
+            r.pc = static_cast<uint32_t>(lo + 256 * hi + 1);
         } else if constexpr (I == Ins::RTI) {
             UnpackStatus(r, Pull(m, r));
             const int lo = Pull(m, r);
             const int hi = Pull(m, r);
-            r.pc = lo + 256 * hi;
+            r.pc = static_cast<uint32_t>(lo + 256 * hi);
         } else if constexpr (I == Ins::BRK) {
             // PC already points one past the BRK opcode. The pushed status has bit 4 set and the I bit as
             // it was before the BRK.
             r.b = true;
-            Push(m, r, r.pc / 256);
-            Push(m, r, r.pc & 0xFF);
+            Push(m, r, PcHigh(r));
+            Push(m, r, PcLow(r));
             Push(m, r, PackStatus(r) | 0x10);
             r.i = true;
-            r.pc = m.CpuMem[0xFFFE] + 256 * m.CpuMem[0xFFFF];
+            r.pc = static_cast<uint32_t>(m.CpuMem[0xFFFE] + 256 * m.CpuMem[0xFFFF]);
         }
         else if constexpr (I == Ins::BPL) { Branch(!r.n); }
         else if constexpr (I == Ins::BMI) { Branch(r.n); }
@@ -387,12 +395,12 @@ void SetStatusByte(Machine& m, int value) {
 
 void EnterNmi(Machine& m) {
     Regs r = Load(m);
-    Push(m, r, r.pc / 256);
-    Push(m, r, r.pc & 0xFF);
+    Push(m, r, PcHigh(r));
+    Push(m, r, PcLow(r));
     r.b = false;
     Push(m, r, PackStatus(r));  // nothing ORed in, unlike PHP
     r.i = true;
-    r.pc = m.CpuMem[0xFFFA] + 256 * m.CpuMem[0xFFFB];
+    r.pc = static_cast<uint32_t>(m.CpuMem[0xFFFA] + 256 * m.CpuMem[0xFFFB]);
     Store(m, r);
 }
 
