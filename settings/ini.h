@@ -1,6 +1,8 @@
 #pragma once
 // The settings file "lumbra32.ini" in the program's folder, in the profile (INI) format. Every call opens
-// the file afresh; nothing is cached.
+// the file afresh; nothing is cached. How lines are read and matched is in settings/profile_text.h: names
+// without regard to ASCII case, values trimmed of blanks and of one pair of enclosing quotes, bytes kept as
+// they are (the file is ANSI text, taken as Latin-1: no conversion, so any byte round-trips).
 #include <string>
 
 namespace lumbra {
@@ -13,9 +15,12 @@ public:
     Ini(std::string folder, Toolkit* tk);
 
     // The value under Key in Section (both matched without regard to case), at most 79 characters;
-    // the empty text when the file, the section or the key is missing.
+    // the empty text when the file, the section or the key is missing. A file that exists but cannot be
+    // read shows "There is an error in your INI file, please verify !" and ends the program.
     std::string ReadSetting(const std::string& section, const std::string& key) const;
-    // Stores Value, creating the file, the section or the key; replaces the file atomically; silent on failure.
+    // Stores Value, creating the file, the section or the key; replaces the file atomically; silent on failure
+    // (the old file then stays as it was). Names or values that cannot be stored faithfully (line breaks,
+    // NUL, "=" in the key, ...) write nothing.
     void WriteSetting(const std::string& section, const std::string& key, const std::string& value) const;
 
     const std::string& path() const { return path_; }

@@ -1,0 +1,153 @@
+#include "core/disassembler.h"
+
+#include <string_view>
+#include <utility>
+
+#include "core/cpu6502.h"
+
+namespace lumbra {
+
+namespace {
+
+// The disassembler reads CpuMem directly, never through the bus, so disassembling over a port has no side
+// effect. Addresses are masked exactly as the interpreter masks its fetches: an instruction at $FFFE or
+// $FFFF (or a RegPC outside $0000-$FFFF) reads the never-written cells from $10000 on, which hold 0, and
+// every read stays inside CpuMem.
+inline int32_t MemAt(const Machine& m, int32_t address) {
+    return m.CpuMem[static_cast<uint32_t>(address) & kDirectMask];
+}
+
+// The last n characters of ("0" * n + Hex(value)): n upper-case hex digits, zero-padded or cut on the left.
+void PutDigits(std::string& line, size_t at, int32_t value, size_t n) {
+    const std::string h = Hex(value);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t from = n - i;  // counted from the right
+        line[at + i] = from <= h.size() ? h[h.size() - from] : '0';
+    }
+}
+
+struct Decoded {
+    std::string line;
+    int32_t next = 0;
+    int16_t opcode = 0;
+    bool setsEffAddr = false;
+    int32_t effAddr = 0;
+};
+
+Decoded Decode(const Machine& m, int32_t start) {
+    Decoded d;
+    const int32_t op = MemAt(m, start);
+    d.opcode = static_cast<int16_t>(op);
+    // A cell outside 0..255 has no table entry; it reads as an undefined opcode, as the interpreter treats it.
+    const bool inTable = op >= 0 && op <= 255;
+    const OpcodeEntry* entry = inTable ? &m.OpcodeTable[static_cast<size_t>(op)] : nullptr;
+    const int mode = entry ? entry->Mode : NotEmulated;
+
+    d.line.reserve(32);
+    d.line.assign("0000          : ");
+    PutDigits(d.line, 0, start, 4);
+    d.line.append(entry ? std::string_view(entry->Mnemonic, 3) : std::string_view("---"));
+    d.line += ' ';
+
+    const int32_t b0 = MemAt(m, start + 1);
+    const int32_t b1 = MemAt(m, start + 2);
+    int length = 1;
+    auto setEa = [&d](int32_t ea) {
+        d.setsEffAddr = true;
+        d.effAddr = ea;
+    };
+    switch (mode) {
+        case AbsoluteX:
+            setEa((b0 + 256 * b1 + m.RegX) & 0xFFFF);
+            d.line += "$" + Hex(d.effAddr - m.RegX) + ",X";
+            length = 3;
+            break;
+        case Immediate:
+            setEa(start + 1);
+            d.line += "#$" + Hex(b0);
+            length = 2;
+            break;
+        case Relative:
+            d.line += "$" + Hex(start + 2 + (b0 >= 128 ? b0 - 256 : b0));
+            length = 2;
+            break;
+        case AbsoluteY:
+            setEa((b0 + 256 * b1 + m.RegY) & 0xFFFF);
+            d.line += "$" + Hex(d.effAddr - m.RegY) + ",Y";
+            length = 3;
+            break;
+        case Absolute:
+            setEa(b0 + 256 * b1);
+            d.line += "$" + Hex(d.effAddr);
+            length = 3;
+            break;
+        case ZeroPage:
+            setEa(b0);
+            d.line += "$" + Hex(b0);
+            length = 2;
+            break;
+        case ZeroPageX:
+            setEa(b0);
+            d.line += "$" + Hex(b0) + ",X";
+            length = 2;
+            break;
+        case ZeroPageY:
+            setEa(b0);
+            d.line += "$" + Hex(b0) + ",Y";
+            length = 2;
+            break;
+        case IndexedIndirect:
+            setEa(b0);
+            d.line += "($" + Hex(b0) + ",X)";
+            length = 2;
+            break;
+        case IndirectIndexed:
+            setEa(b0);
+            d.line += "($" + Hex(b0) + "),Y";
+            length = 2;
+            break;
+        case Indirect:
+            setEa(b0 + 256 * b1);
+            d.line += "($" + Hex(d.effAddr) + ")";
+            length = 3;
+            break;
+        default:  // Implied, NotEmulated and anything else: no operand
+            break;
+    }
+    d.next = start + length;
+    // Byte columns 6-7, 9-10, 12-13 (1-based); the columns of missing bytes stay spaces.
+    for (int i = 0; i < length; ++i) PutDigits(d.line, 5 + 3 * static_cast<size_t>(i), MemAt(m, start + i), 2);
+    return d;
+}
+
+}  // namespace
+
+std::string DisassembleLine(Machine& m) {
+    Decoded d = Decode(m, m.RegPC);
+    m.CurOpcode = d.opcode;
+    if (d.setsEffAddr) m.EffAddr = d.effAddr;  // Implied and Relative leave EffAddr as it was
+    m.RegPC = d.next;
+    return std::move(d.line);
+}
+
+std::string DisassembleAt(const Machine& m, int32_t pc, int32_t* next) {
+    Decoded d = Decode(m, pc);
+    if (next) *next = d.next;
+    return std::move(d.line);
+}
+
+std::string RegistersText(const Machine& m) {
+    std::string t = "PC=$0000    SP=$0000\r\nAC=$00 XR=$00 YR=$00\r\n   flags= ";
+    PutDigits(t, 4, m.RegPC, 4);
+    PutDigits(t, 16, m.RegSP + 256, 4);
+    PutDigits(t, 26, m.RegA, 2);
+    PutDigits(t, 33, m.RegX, 2);
+    PutDigits(t, 40, m.RegY, 2);
+    const bool flags[8] = {m.FlagN, m.FlagV, true, m.FlagB, m.FlagD, m.FlagI, m.FlagZ, m.FlagC};
+    const char* const upper = "NV-BDIZC";
+    const char* const lower = "nv-bdizc";
+    for (int i = 0; i < 8; ++i) t += flags[i] ? upper[i] : lower[i];
+    return t;
+}
+
+}  // namespace lumbra

@@ -1,0 +1,55 @@
+#include "settings/ini.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "core/toolkit.h"
+#include "settings/profile_text.h"
+#include "settings/settings_file.h"
+
+namespace lumbra {
+
+namespace {
+
+constexpr const char* kFileName = "lumbra32.ini";
+// The profile read fills an 80-character buffer and keeps one place for the terminator.
+constexpr size_t kMaxValueLength = 79;
+
+std::string SettingsPath(const std::string& folder) {
+    if (folder.empty()) return kFileName;
+    return (std::filesystem::path(folder) / kFileName).string();
+}
+
+}  // namespace
+
+Ini::Ini(std::string folder, Toolkit* tk) : path_(SettingsPath(folder)), tk_(tk) {}
+
+std::string Ini::ReadSetting(const std::string& section, const std::string& key) const {
+    const settings_file::ReadResult file = settings_file::ReadWhole(path_);
+    if (file.status == settings_file::ReadStatus::Error) {
+        // A settings file that is there but cannot be read is fatal; a missing one just reads as empty.
+        if (tk_) {
+            tk_->MessageBox("There is an error in your INI file, please verify !", "Deu Pau, magrão",
+                            Icon::Warning);
+            tk_->EndProgram();
+        }
+        return {};
+    }
+    std::optional<std::string> value = profile::FindValue(file.bytes, section, key);
+    if (!value) return {};
+    if (value->size() > kMaxValueLength) value->resize(kMaxValueLength);
+    return *value;
+}
+
+void Ini::WriteSetting(const std::string& section, const std::string& key, const std::string& value) const {
+    // Failures are silent, and none of them touches the old file: an unreadable file is not replaced (its
+    // content would be lost), a refused name writes nothing, a failed write leaves the old file in place.
+    const settings_file::ReadResult file = settings_file::ReadWhole(path_);
+    if (file.status == settings_file::ReadStatus::Error) return;
+    const std::optional<std::string> text = profile::WithValue(file.bytes, section, key, value);
+    if (!text) return;
+    if (file.status == settings_file::ReadStatus::Ok && *text == file.bytes) return;  // already stored
+    settings_file::ReplaceAtomically(path_, *text);
+}
+
+}  // namespace lumbra
