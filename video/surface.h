@@ -1,6 +1,7 @@
 #pragma once
 // Software pictures: what the renderers and the presentation draw into, and the block copies between them
 // that stand in for the toolkit's device contexts and BitBlt/StretchBlt.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,8 +30,8 @@ public:
     void SetPoint(int x, int y, Pixel color);
     Pixel Point(int x, int y) const;
 
-    Pixel* row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
-    const Pixel* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    Pixel* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    const Pixel* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
     Pixel* data() { return pixels_.data(); }
     const Pixel* data() const { return pixels_.data(); }
 
