@@ -3,10 +3,11 @@
 namespace lumbra {
 
 namespace {
-// SpriteAddr saturates at 255 instead of wrapping to 0.
+// SpriteAddr saturates at 255 instead of wrapping to 0. The step is tested before it is narrowed back to
+// 16 bits, so an address that port 3 set to 32767 saturates too rather than wrapping negative.
 void StepSpriteAddr(Machine& m) {
-    m.SpriteAddr = static_cast<int16_t>(m.SpriteAddr + 1);
-    if (m.SpriteAddr > 255) m.SpriteAddr = 255;
+    const int next = m.SpriteAddr + 1;
+    m.SpriteAddr = static_cast<int16_t>(next > 255 ? 255 : next);
 }
 // Port 7 steps by 32 or 1 (PpuCtrl bit 2) and folds back below $8000.
 void StepVramAddr(Machine& m) {

@@ -1,0 +1,35 @@
+#pragma once
+// A fresh machine (opcode table built, recording toolkit attached) and small helpers to lay 6502 code and
+// data straight into CpuMem.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+#include "core/cpu6502.h"
+#include "core/nes_hardware.h"
+#include "recording_toolkit.h"
+
+namespace lumbra::test {
+
+class MachineTest : public ::testing::Test {
+protected:
+    // Stores bytes at consecutive CpuMem cells, bypassing the bus (as the cartridge layout does).
+    void Poke(int address, std::initializer_list<int> bytes) {
+        for (int b : bytes) m.CpuMem[address++] = static_cast<Cell>(b);
+    }
+    void Vector(int address, int target) { Poke(address, {target & 0xFF, target >> 8}); }
+    // Runs exactly one instruction (budget 1) and returns the remainder.
+    int16_t Step() { return ExecuteCpu(m, 1); }
+    // Runs one instruction and expects it to end the program.
+    void StepExpectingEnd() {
+        EXPECT_THROW(ExecuteCpu(m, 1), ProgramEnded);
+        EXPECT_TRUE(tk.ended);
+    }
+
+    RecordingToolkit tk;
+    std::unique_ptr<Machine> owner = MakeMachine(tk);
+    Machine& m = *owner;
+};
+
+}  // namespace lumbra::test
