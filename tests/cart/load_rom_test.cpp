@@ -1,0 +1,166 @@
+// The iNES loader: file shapes, the faults of opening and reading, and what a rejected file leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cart/declaraciones.h"
+#include "fixtures.h"
+#include "recording_toolkit.h"
+
+namespace lumbra {
+namespace {
+
+using test::Message;
+using test::RecordingToolkit;
+using test::TempDir;
+
+const Message kSorry{"There is some fault trying to open the ROM", "Sorry", Icon::Critical};
+
+std::vector<uint8_t> Header(const char* sig, uint8_t marker, uint8_t prg, uint8_t chr, uint8_t f6 = 0,
+                            uint8_t f7 = 0) {
+    std::vector<uint8_t> h = {uint8_t(sig[0]), uint8_t(sig[1]), uint8_t(sig[2]), marker, prg, chr, f6, f7,
+                              'r', 'e', 's', 'e', 'r', 'v', 'e', 'd'};
+    return h;
+}
+
+// Page data whose every byte says where it came from in the file.
+std::vector<uint8_t> Body(size_t n) {
+    std::vector<uint8_t> b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    return b;
+}
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct ShapeCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool result;
+    int32_t romSize;
+    size_t bodyBytesPresent;  // how many bytes of Body() follow the header in the file
+};
+
+class LoadRomShape : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(LoadRomShape, ReadsHeaderAndDataFromOffset16) {
+    const ShapeCase& c = GetParam();
+    TempDir dir;
+    RecordingToolkit tk;
+    Cartridge cart;
+    cart.RomLoaded = true;  // an earlier image stays "loaded" whatever the loader finds
+    cart.RomData.assign(100, 0xEE);
+
+    EXPECT_EQ(LoadRom(cart, dir.Write("rom.nes", c.file), tk), c.result);
+    EXPECT_TRUE(tk.messages.empty()) << "a rejection is reported by the caller, not here";
+    EXPECT_TRUE(cart.RomLoaded);
+    EXPECT_EQ(cart.RomSize, c.romSize);
+    ASSERT_EQ(cart.RomData.size(), static_cast<size_t>(c.romSize));
+
+    // The header fields as the file holds them (zeros for what a short file lacks), in file order.
+    uint8_t h[16] = {};
+    std::memcpy(h, c.file.data(), std::min<size_t>(16, c.file.size()));
+    EXPECT_EQ(std::string(cart.Header.Signature, 3), std::string(reinterpret_cast<char*>(h), 3));
+    EXPECT_EQ(cart.Header.Marker, h[3]);
+    EXPECT_EQ(cart.Header.PrgPages, h[4]);
+    EXPECT_EQ(cart.Header.ChrPages, h[5]);
+    EXPECT_EQ(cart.Header.Flags6, h[6]);
+    EXPECT_EQ(cart.Header.Flags7, h[7]);
+    EXPECT_EQ(std::string(cart.Header.Reserved, 8), std::string(reinterpret_cast<char*>(h) + 8, 8));
+
+    // The data is whatever follows the header, then zeros where the file ends early.
+    const std::vector<uint8_t> body = Body(c.bodyBytesPresent);
+    for (size_t i = 0; i < cart.RomData.size(); ++i) {
+        const uint8_t want = i < body.size() ? body[i] : 0;
+        ASSERT_EQ(cart.RomData[i], want) << "byte " << i;
+    }
+}
+
+constexpr int32_t k11 = 24576;  // one PRG and one CHR page
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LoadRomShape,
+    ::testing::Values(
+        ShapeCase{"OnePrgOneChr", Concat(Header("NES", 26, 1, 1), Body(k11)), true, k11, k11},
+        ShapeCase{"TwoPrgTwoChr", Concat(Header("NES", 26, 2, 2), Body(49152)), true, 49152, 49152},
+        ShapeCase{"LowerCaseSignature", Concat(Header("nes", 26, 1, 1), Body(k11)), false, k11, k11},
+        ShapeCase{"MarkerNot26", Concat(Header("NES", 27, 1, 1), Body(k11)), false, k11, k11},
+        ShapeCase{"NoPages", Header("NES", 26, 0, 0), true, 0, 0},
+        // 255 and 255 pages: the whole buffer exists (zero past the short file) before the header is judged.
+        ShapeCase{"MaxPagesShortFile", Concat(Header("NES", 26, 255, 255), Body(1000)), true, 6266880, 1000},
+        // A trainer is not skipped: its 512 bytes come first and the last 512 bytes of the file are not read.
+        ShapeCase{"TrainerFlag", Concat(Header("NES", 26, 1, 1, 0x04), Body(k11 + 512)), true, k11, k11},
+        // The mapper number is not consulted.
+        ShapeCase{"AnyMapper", Concat(Header("NES", 26, 1, 1, 0xF1, 0xE0), Body(k11)), true, k11, k11},
+        ShapeCase{"LongerThanItsPages", Concat(Header("NES", 26, 1, 0), Body(20000)), true, 16384, 16384},
+        ShapeCase{"EmptyFile", {}, false, 0, 0},
+        ShapeCase{"OnlySignatureAndMarker", {'N', 'E', 'S', 26}, true, 0, 0},
+        // "hello\n" names 111 PRG and 10 CHR pages: the whole buffer is made before the text is turned down.
+        ShapeCase{"TextFile", {'h', 'e', 'l', 'l', 'o', '\n'}, false, (10 + 2 * 111) * 8192, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FaultCase {
+    const char* name;
+    std::string (*path)(const TempDir&);
+};
+
+class LoadRomFault : public ::testing::TestWithParam<FaultCase> {};
+
+// Root reads any file whatever its permission bits, so an unreadable file is made as a directory
+// where the file should be and as a path under a regular file.
+TEST_P(LoadRomFault, ShowsSorryAndLeavesTheCartridgeAlone) {
+    TempDir dir;
+    RecordingToolkit tk;
+    Cartridge cart;
+    cart.Header.PrgPages = 1;
+    cart.RomSize = 5;
+    cart.RomData = {1, 2, 3, 4, 5};
+    cart.RomLoaded = true;
+
+    EXPECT_FALSE(LoadRom(cart, GetParam().path(dir), tk));
+    EXPECT_EQ(tk.messages, std::vector<Message>{kSorry});
+    EXPECT_TRUE(cart.RomLoaded);
+    EXPECT_EQ(cart.RomSize, 5);
+    EXPECT_EQ(cart.RomData, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(cart.Header.PrgPages, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LoadRomFault,
+    ::testing::Values(FaultCase{"MissingFile", [](const TempDir& d) { return d.file("absent.nes"); }},
+                      FaultCase{"Directory",
+                                [](const TempDir& d) {
+                                    std::filesystem::create_directory(d.path() / "game.nes");
+                                    return d.file("game.nes");
+                                }},
+                      FaultCase{"PathUnderRegularFile",
+                                [](const TempDir& d) { return d.Write("plain", {1, 2, 3}) + "/game.nes"; }},
+                      FaultCase{"EmptyPath", [](const TempDir&) { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadRom, RejectedFileLeavesAnEarlierLayoutInMemory) {
+    TempDir dir;
+    RecordingToolkit tk;
+    auto m = test::MakeMachine(tk);
+    Cartridge cart;
+    ASSERT_TRUE(LoadRom(cart, dir.Write("good.nes", Concat(Header("NES", 26, 1, 1), Body(k11))), tk));
+    SetupMapper0(cart, *m, tk);
+    ASSERT_TRUE(cart.RomLoaded);
+    const auto cpu = m->CpuMem;
+    const auto ppu = m->PpuMem;
+    tk.messages.clear();
+
+    EXPECT_FALSE(LoadRom(cart, dir.Write("bad.nes", Concat(Header("NES", 27, 2, 2), Body(100))), tk));
+    EXPECT_FALSE(LoadRom(cart, dir.file("missing.nes"), tk));
+    EXPECT_EQ(m->CpuMem, cpu);
+    EXPECT_EQ(m->PpuMem, ppu);
+    EXPECT_TRUE(cart.RomLoaded);
+    EXPECT_EQ(tk.messages, std::vector<Message>{kSorry});  // only the missing file speaks
+}
+
+}  // namespace
+}  // namespace lumbra
