@@ -35,12 +35,14 @@ protected:
 
 TEST_F(DebuggerTest, StepRunsExactlyOneInstructionPerClick) {
     std::vector<std::string> disaAfterSecondStep;
+    std::string registersAfterSecondStep;
     uint64_t instructionsAtThirdWait = 0;
     Run([&](int n) {
         if (n == 1 || n == 2) emu->DebuggerButton(0);
         if (n == 3) {
             instructionsAtThirdWait = m().TotalInstructions;
             disaAfterSecondStep = Lines(tk.debuggerDisa);
+            registersAfterSecondStep = tk.debuggerRegistros;
             emu->flags().Paused = true;
             emu->DebuggerButton(3);  // Close: the rest of the block runs, then the loop sees Paused
         }
@@ -50,7 +52,7 @@ TEST_F(DebuggerTest, StepRunsExactlyOneInstructionPerClick) {
     // Line 3 is the instruction just run; the line above it the one before.
     EXPECT_EQ(disaAfterSecondStep[2], "0000 00       : BRK ");
     EXPECT_EQ(disaAfterSecondStep[3], "C000 E8       : INX ");
-    EXPECT_EQ(Lines(tk.debuggerRegistros)[1].substr(0, 12), "AC=$00 XR=$0");
+    EXPECT_EQ(Lines(registersAfterSecondStep)[1], "AC=$00 XR=$01 YR=$00");
     EXPECT_FALSE(emu->flags().DebugMode);
     EXPECT_FALSE(tk.debuggerVisible);
 }

@@ -30,6 +30,10 @@ struct Observer : RunObserver {
     }
 };
 
+// A 16-bit counter at $10/$11 counted up for ever: INC $10, BNE +2, INC $11, JMP $C000.
+inline std::vector<uint8_t> Count16() { return {0xE6, 0x10, 0xD0, 0x02, 0xE6, 0x11, 0x4C, 0x00, 0xC0}; }
+inline int Counter16(const Machine& m) { return m.CpuMem[0x10] + 256 * m.CpuMem[0x11]; }
+
 class EmuTest : public ::testing::Test {
 protected:
     // Writes settings, then starts the window (load handler) with the observer attached.

@@ -52,8 +52,8 @@ TEST_F(EmuTest, VerticalBlankAndNmiBetweenBlocks) {
     ASSERT_GE(status.size(), 40u);
     EXPECT_EQ(status[0], (std::pair<int, uint8_t>{8, 0x3F}));      // clearing bit 7 keeps the low bits
     EXPECT_EQ(status[28], (std::pair<int, uint8_t>{232, 0x80}));   // $3F becomes $80
-    EXPECT_EQ(status[32], (std::pair<int, uint8_t>{0, 0x80}));
-    EXPECT_EQ(status[33], (std::pair<int, uint8_t>{8, 0x00}));
+    EXPECT_EQ(status[31], (std::pair<int, uint8_t>{0, 0x80}));
+    EXPECT_EQ(status[32], (std::pair<int, uint8_t>{8, 0x00}));
     // One NMI per frame: frames 1..4 counted at line 8 of blocks 1, 33, 65, 97; NMIs at blocks 29, 61, 93.
     EXPECT_EQ(m().CpuMem[0x10], 3);
 }
@@ -96,9 +96,8 @@ TEST_F(EmuTest, SpriteDmaOvershootShrinksTheNextBudget) {
 }
 
 TEST_F(EmuTest, PauseStopsAtTheEndOfTheBlockAndResumeContinuesTheCpu) {
-    // INC $10, JMP $C000.
     PrgBuilder prg;
-    prg.At(0xC000, {0xE6, 0x10, 0x4C, 0x00, 0xC0}).Brk(0xC000);
+    prg.At(0xC000, Count16()).Brk(0xC000);
     obs.frame = [&](Emu& e) {
         if (obs.frames == 2) e.MenuPause();
     };
@@ -109,7 +108,7 @@ TEST_F(EmuTest, PauseStopsAtTheEndOfTheBlockAndResumeContinuesTheCpu) {
     EXPECT_TRUE(tk.menuChecked[MenuItem::Pause]);
     EXPECT_EQ(obs.blocks, 33);  // the block in which Pause came was the last
     const int32_t pc = m().RegPC;
-    const Cell counter = m().CpuMem[0x10];
+    const int counter = Counter16(m());
 
     int32_t pcAtResume = -1;
     obs.entered = [&](Emu& e) { pcAtResume = e.machine().RegPC; };
@@ -118,7 +117,7 @@ TEST_F(EmuTest, PauseStopsAtTheEndOfTheBlockAndResumeContinuesTheCpu) {
     emu->MenuPause();
     EXPECT_EQ(pcAtResume, pc);
     EXPECT_FALSE(tk.menuChecked[MenuItem::Pause]);
-    EXPECT_GT(m().CpuMem[0x10], counter);  // RAM carried on from where it was
+    EXPECT_GT(Counter16(m()), counter);  // RAM carried on from where it was
 }
 
 TEST_F(EmuTest, ResetInsideAYieldNestsALoopWithClearedPicturesAndHiddenSprites) {

@@ -170,14 +170,14 @@ TEST_F(EmuTest, CancellingOpenLeavesTheGamePaused) {
 
 TEST_F(EmuTest, OpeningATextFileShowsOnlyTheOpenFailureAndResumesTheEarlierGame) {
     PrgBuilder prg;
-    prg.At(0xC000, {0xE6, 0x10, 0x4C, 0x00, 0xC0}).Brk(0xC000);  // INC $10, JMP $C000
+    prg.At(0xC000, Count16()).Brk(0xC000);
     const std::string text = home.WriteText("notes.txt", "hello, this is not a cartridge");
-    Cell counterAtOpen = -1;
+    int counterAtOpen = -1;
     bool opened = false;
     obs.frame = [&](Emu& e) {
         if (!opened && obs.frames == 2) {
             opened = true;
-            counterAtOpen = e.machine().CpuMem[0x10];
+            counterAtOpen = Counter16(e.machine());
             tk.fileAnswers.push_back(FileChoice{text, "notes.txt"});
             obs.stopAfterFrames = obs.frames + 3;
             e.MenuOpen();
@@ -191,7 +191,7 @@ TEST_F(EmuTest, OpeningATextFileShowsOnlyTheOpenFailureAndResumesTheEarlierGame)
     EXPECT_EQ(tk.messages[0].title, "Sorry");
     EXPECT_EQ(tk.messages[0].icon, Icon::Critical);
     EXPECT_TRUE(emu->cart().RomLoaded);
-    EXPECT_GT(m().CpuMem[0x10], counterAtOpen);  // the earlier game ran on
+    EXPECT_GT(Counter16(m()), counterAtOpen);  // the earlier game ran on
 }
 
 TEST_F(EmuTest, SnapshotReplacesSnap001InTheProgramFolder) {
