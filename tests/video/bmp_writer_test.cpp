@@ -1,0 +1,118 @@
+// The BMP writer: read back by an independent reader (ImageMagick) and byte by byte for the layout.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "fixtures.h"
+#include "video/screens.h"
+
+namespace lumbra {
+namespace {
+
+using test::TempDir;
+
+Surface Numbered(int w, int h) {
+    Surface s(w, h, ColorFromBgr(0x404040));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s.SetPoint(x, y, 0xFF000000u | ((x * 40503u + y * 2654435761u) & 0xFFFFFFu));
+    return s;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+struct SizeCase {
+    int pictureW, pictureH, w, h;
+};
+
+TEST(WriteBmp, LayoutIs24BitBottomUpWithRowsPaddedToFourBytes) {
+    for (const SizeCase& c : {SizeCase{5, 3, 5, 3}, SizeCase{640, 480, 7, 2}, SizeCase{8, 1, 8, 1},
+                              SizeCase{4, 4, 6, 5}}) {  // the last is larger than the picture: back colour
+        TempDir dir;
+        const Surface pic = Numbered(c.pictureW, c.pictureH);
+        const std::string path = dir.file("snap.bmp");
+        ASSERT_TRUE(WriteBmp(pic, c.w, c.h, path.c_str()));
+        const std::vector<uint8_t> b = test::ReadFile(path);
+        const size_t row = (3 * c.w + 3) / 4 * 4;
+        ASSERT_EQ(b.size(), 54 + row * c.h);
+        EXPECT_EQ(b[0], 'B');
+        EXPECT_EQ(b[1], 'M');
+        EXPECT_EQ(Le32(b, 2), b.size());
+        EXPECT_EQ(Le32(b, 10), 54u);
+        EXPECT_EQ(Le32(b, 14), 40u);
+        EXPECT_EQ(Le32(b, 18), static_cast<uint32_t>(c.w));
+        EXPECT_EQ(Le32(b, 22), static_cast<uint32_t>(c.h));  // positive: bottom-up
+        EXPECT_EQ(b[26] | b[27] << 8, 1);
+        EXPECT_EQ(b[28] | b[29] << 8, 24);
+        EXPECT_EQ(Le32(b, 30), 0u);  // uncompressed
+        for (int y = 0; y < c.h; ++y) {
+            const size_t line = 54 + row * (c.h - 1 - y);
+            for (int x = 0; x < c.w; ++x) {
+                const Pixel p = pic.Point(x, y);
+                ASSERT_EQ(b[line + 3 * x], p & 0xFF);
+                ASSERT_EQ(b[line + 3 * x + 1], (p >> 8) & 0xFF);
+                ASSERT_EQ(b[line + 3 * x + 2], (p >> 16) & 0xFF);
+            }
+            for (size_t k = line + 3 * c.w; k < line + row; ++k) ASSERT_EQ(b[k], 0) << "padding";
+        }
+    }
+}
+
+// Reads a picture with ImageMagick's text dump: "x,y: (r,g,b)  #RRGGBB ..." per pixel.
+std::map<std::pair<int, int>, uint32_t> ReadWithImageMagick(const std::string& path) {
+    std::map<std::pair<int, int>, uint32_t> pixels;
+    const std::string command = "convert '" + path + "' -depth 8 txt:- 2>/dev/null";
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return pixels;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) {
+        int x, y;
+        if (line[0] == '#' || std::sscanf(line, "%d,%d:", &x, &y) != 2) continue;
+        const char* hash = std::strchr(line, '#');
+        if (!hash) continue;
+        pixels[{x, y}] = static_cast<uint32_t>(std::strtoul(std::string(hash + 1, 6).c_str(), nullptr, 16));
+    }
+    ::pclose(p);
+    return pixels;
+}
+
+TEST(WriteBmp, AnIndependentReaderSeesTheSamePixels) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/setup-deps installs imagemagick)";
+    TempDir dir;
+    Surface pic = Numbered(640, 480);
+    const std::string path = dir.file("snap.bmp");
+    ASSERT_TRUE(WriteBmp(pic, 13, 6, path.c_str()));
+    const auto pixels = ReadWithImageMagick(path);
+    ASSERT_EQ(pixels.size(), 13u * 6u);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 13; ++x) ASSERT_EQ(pixels.at({x, y}), pic.Point(x, y) & 0xFFFFFF) << x << "," << y;
+}
+
+TEST(WriteBmp, FalseWhenItCannotWrite) {
+    TempDir dir;
+    const Surface pic = Numbered(8, 8);
+    std::filesystem::create_directory(dir.path() / "folder.bmp");
+    const std::string plain = dir.Write("plain", {1});
+    EXPECT_FALSE(WriteBmp(pic, 8, 8, dir.file("folder.bmp").c_str()));           // a directory in the way
+    EXPECT_FALSE(WriteBmp(pic, 8, 8, (plain + "/snap.bmp").c_str()));             // a path under a file
+    EXPECT_FALSE(WriteBmp(pic, 8, 8, dir.file("no/such/folder.bmp").c_str()));
+    EXPECT_FALSE(WriteBmp(pic, 0, 8, dir.file("empty.bmp").c_str()));
+    EXPECT_FALSE(WriteBmp(pic, 8, -1, dir.file("empty.bmp").c_str()));
+    EXPECT_FALSE(WriteBmp(pic, 8, 8, nullptr));
+    if (std::filesystem::exists("/dev/full")) {
+        const Surface big = Numbered(640, 480);
+        EXPECT_FALSE(WriteBmp(big, 640, 480, "/dev/full"));  // every write fails: no space
+    }
+}
+
+}  // namespace
+}  // namespace lumbra
