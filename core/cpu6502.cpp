@@ -72,8 +72,10 @@ void UnpackStatus(Regs& r, int s) {
 // (A negative address converts to its two's-complement pattern, so it is masked the same way.)
 inline int Direct(const Machine& m, uint32_t a) { return m.CpuMem[a & kDirectMask]; }
 
-// RegPC div 256 and RegPC AND $FF as pushed (signed division, like the rest of the machine's arithmetic).
-inline int PcHigh(const Regs& r) { return static_cast<int32_t>(r.pc) / 256; }
+// The two bytes of a pushed return address (JSR, BRK, NMI). For RegPC in $0000-$FFFF these are RegPC div 256
+// and RegPC AND $FF. A RegPC that has left the address space pushes its low 16 bits, so that every stack cell
+// still holds a byte (a later PLA or RTS sees 0..255) and a return lands back inside $0000-$FFFF.
+inline int PcHigh(const Regs& r) { return static_cast<int>((r.pc >> 8) & 0xFF); }
 inline int PcLow(const Regs& r) { return static_cast<int>(r.pc & 0xFF); }
 
 // The stack page is read and written directly; SP is masked as an index so that a TXS of an odd value

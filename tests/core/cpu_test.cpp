@@ -359,7 +359,7 @@ TEST_F(CpuTest, FetchInARamMirrorSeesZeroCells) {
 }
 
 // RegPC is never cut to 16 bits. Beyond $FFFF (or below 0) every fetch reads a cell that nothing writes,
-// so the next instruction is a BRK; its pushes carry RegPC div 256 and RegPC AND $FF as they are.
+// so the next instruction is a BRK; its pushes carry the low 16 bits of RegPC, so stack cells stay bytes.
 struct PcCase {
     const char* what;
     int org;
@@ -372,9 +372,9 @@ struct PcCase {
 
 TEST_F(CpuTest, RegPcOutsideTheAddressSpace) {
     const PcCase cases[] = {
-        {"branch across $FFFF", 0xFFF0, {0xD0, 0x10}, 0x00, 0xFF, {}, 0x10002, 0x100, 0x03},
-        {"branch below $0000", 0x0000, {0x10, 0x80}, 0x00, 0xFF, {}, -126, 0, (-125) & 0xFF},
-        {"RTS that pulls $FFFF", 0x0200, {0x60}, 0x00, 0xFD, {{0x01FE, 0xFF}, {0x01FF, 0xFF}}, 0x10000, 0x100,
+        {"branch across $FFFF", 0xFFF0, {0xD0, 0x10}, 0x00, 0xFF, {}, 0x10002, 0x00, 0x03},
+        {"branch below $0000", 0x0000, {0x10, 0x80}, 0x00, 0xFF, {}, -126, 0xFF, 0x83},
+        {"RTS that pulls $FFFF", 0x0200, {0x60}, 0x00, 0xFD, {{0x01FE, 0xFF}, {0x01FF, 0xFF}}, 0x10000, 0x00,
          0x01},
     };
     for (const PcCase& c : cases) {
