@@ -1,0 +1,97 @@
+// The picture work of one drawn frame: a full background redraw (960 tile copies) and 64 masked sprites
+// (64 restores, 64 saves and 128 copies), plus the once-per-cartridge tile decoding for scale.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/machine.h"
+#include "core/toolkit.h"
+#include "video/screens.h"
+
+namespace {
+
+class NullToolkit : public lumbra::Toolkit {
+public:
+    void Yield() override {}
+    void MessageBox(const std::string&, const std::string&, lumbra::Icon) override {}
+    void EndProgram() override {}
+    void SetMenuEnabled(lumbra::MenuItem, bool) override {}
+    void SetMenuChecked(lumbra::MenuItem, bool) override {}
+    void SetStatusPanel(int, const std::string&) override {}
+    std::optional<lumbra::FileChoice> AskOpenFileName(const std::string&) override { return std::nullopt; }
+    void PlacePicture(int, const lumbra::PicturePlace&) override {}
+    void ShowPicture(int, bool) override {}
+    void RequestRepaint() override {}
+    void ShowDebugger(bool) override {}
+    void SetDebuggerText(const std::string&, const std::string&) override {}
+    void ShowOptions() override {}
+    void ShowKeys() override {}
+    void ShowAbout() override {}
+};
+
+struct Scene {
+    NullToolkit tk;
+    std::unique_ptr<lumbra::Machine> m = std::make_unique<lumbra::Machine>();
+    std::unique_ptr<lumbra::Screens> s = std::make_unique<lumbra::Screens>();
+    Scene() {
+        uint32_t seed = 1;
+        for (int a = 0; a < 0x3000; ++a) {
+            seed = seed * 1103515245u + 12345u;
+            m->PpuMem[a] = static_cast<lumbra::Cell>((seed >> 16) & 0xFF);
+        }
+        lumbra::BuildTileCache(*m, *s, tk);
+        m->PpuMask = 0x18;
+        // 64 sprites spread over the screen, some flipped.
+        for (int i = 0; i < 64; ++i) {
+            m->SpriteMem[4 * i] = static_cast<lumbra::Cell>(8 + (i / 8) * 28);
+            m->SpriteMem[4 * i + 1] = static_cast<lumbra::Cell>(i * 3);
+            m->SpriteMem[4 * i + 2] = static_cast<lumbra::Cell>((i & 1) ? 0x40 : 0);
+            m->SpriteMem[4 * i + 3] = static_cast<lumbra::Cell>(4 + (i % 8) * 31);
+        }
+    }
+};
+
+void BM_BackgroundFullRedraw(benchmark::State& state) {
+    Scene sc;
+    for (auto _ : state) {
+        sc.s->RedrawAll = true;
+        lumbra::DrawBackground(*sc.m, *sc.s);
+        benchmark::DoNotOptimize(sc.s->Pant[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * 960);
+}
+BENCHMARK(BM_BackgroundFullRedraw);
+
+void BM_SpritesMasked64(benchmark::State& state) {
+    Scene sc;
+    sc.s->UseMask = true;
+    lumbra::DrawSprites(*sc.m, *sc.s);  // the steady state: every frame restores what the last one saved
+    for (auto _ : state) {
+        lumbra::DrawSprites(*sc.m, *sc.s);
+        benchmark::DoNotOptimize(sc.s->Pant[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_SpritesMasked64);
+
+void BM_SpritesPlain64(benchmark::State& state) {
+    Scene sc;
+    lumbra::DrawSprites(*sc.m, *sc.s);
+    for (auto _ : state) {
+        lumbra::DrawSprites(*sc.m, *sc.s);
+        benchmark::DoNotOptimize(sc.s->Pant[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_SpritesPlain64);
+
+void BM_BuildTileCache(benchmark::State& state) {
+    Scene sc;
+    for (auto _ : state) {
+        lumbra::BuildTileCache(*sc.m, *sc.s, sc.tk);
+        benchmark::DoNotOptimize(sc.s->Pat[0].data());
+    }
+}
+BENCHMARK(BM_BuildTileCache);
+
+}  // namespace

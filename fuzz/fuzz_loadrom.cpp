@@ -1,0 +1,61 @@
+// Feeds arbitrary files to the cartridge path of the Open command: load, lay out, decode the tiles.
+// The input goes through a real file because the loader reads a path. The machine, the cartridge and the
+// pictures live for the whole run: each input overwrites what it touches, and reusing the cartridge
+// buffer keeps even a 255 x 255-page header from allocating 6 MB per input.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cart/declaraciones.h"
+#include "core/toolkit.h"
+#include "video/screens.h"
+
+namespace {
+
+class SilentToolkit : public lumbra::Toolkit {
+public:
+    void Yield() override {}
+    void MessageBox(const std::string&, const std::string&, lumbra::Icon) override {}
+    void EndProgram() override {}
+    void SetMenuEnabled(lumbra::MenuItem, bool) override {}
+    void SetMenuChecked(lumbra::MenuItem, bool) override {}
+    void SetStatusPanel(int, const std::string&) override {}
+    std::optional<lumbra::FileChoice> AskOpenFileName(const std::string&) override { return std::nullopt; }
+    void PlacePicture(int, const lumbra::PicturePlace&) override {}
+    void ShowPicture(int, bool) override {}
+    void RequestRepaint() override {}
+    void ShowDebugger(bool) override {}
+    void SetDebuggerText(const std::string&, const std::string&) override {}
+    void ShowOptions() override {}
+    void ShowKeys() override {}
+    void ShowAbout() override {}
+};
+
+struct World {
+    SilentToolkit tk;
+    lumbra::Machine m;
+    lumbra::Cartridge cart;
+    lumbra::Screens s;
+    std::string path = "/tmp/fuzz_loadrom_" + std::to_string(::getpid()) + ".nes";
+    World() { m.tk = &tk; }
+    ~World() { std::remove(path.c_str()); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World* w = new World;  // large; kept off the stack and alive for every input
+    std::FILE* f = std::fopen(w->path.c_str(), "wb");
+    if (!f) return 0;
+    const bool written = std::fwrite(data, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !written) return 0;
+    if (lumbra::LoadRom(w->cart, w->path, w->tk)) {
+        lumbra::SetupMapper0(w->cart, w->m, w->tk);
+        lumbra::BuildTileCache(w->m, w->s, w->tk);
+    }
+    return 0;
+}
