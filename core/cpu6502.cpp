@@ -96,21 +96,23 @@ inline void SetNZ(Regs& r, int v) {
 
 enum class Stop { No, Fatal };
 
-[[gnu::cold]] [[gnu::noinline]] void Fatal(Machine& m, const Regs& r, const std::string& text,
+// The fatal paths take the registers by value: were their address to escape into these out-of-line calls,
+// the compiler would have to keep them in memory throughout the interpreter loop.
+[[gnu::cold]] [[gnu::noinline]] void Fatal(Machine& m, Regs r, const std::string& text,
                                            const std::string& title) {
     Store(m, r);
     m.tk->MessageBox(text, title, Icon::None);
     m.tk->EndProgram();
 }
 
-[[gnu::cold]] [[gnu::noinline]] void NotEmulatedOpcode(Machine& m, const Regs& r) {
+[[gnu::cold]] [[gnu::noinline]] void NotEmulatedOpcode(Machine& m, Regs r) {
     Fatal(m, r,
           "Oh my god ! O opcode: " + Hex(r.cur & 0xFFFF) +
               " was not yet emulated and doen't work with this version of Lumbra 32 ...",
           kAppTitle);
 }
 
-[[gnu::cold]] [[gnu::noinline]] void UnknownOpcode(Machine& m, const Regs& r) {
+[[gnu::cold]] [[gnu::noinline]] void UnknownOpcode(Machine& m, Regs r) {
     Fatal(m, r,
           "Oh oh ! The Opcode : " + Hex(r.cur & 0xFFFF) +
               " não foi reconhecido, Pelo amor de Deus nos comunique em : " + kReportAddress +
@@ -121,7 +123,7 @@ enum class Stop { No, Fatal };
 
 // Addressing step: EffAddr (or OpValue for branches) and the advance of PC, by mode.
 template <int MODE>
-inline void Address(Machine& m, Regs& r) {
+[[gnu::always_inline]] inline void Address(Machine& m, Regs& r) {
     const uint32_t pc = r.pc;
     if constexpr (MODE == AbsoluteX) {
         r.ea = (Direct(m, pc) + 256 * Direct(m, pc + 1u) + r.x) & 0xFFFF;
@@ -166,8 +168,9 @@ inline void Address(Machine& m, Regs& r) {
     // Implied (and every other code) leaves EffAddr and PC alone.
 }
 
+// Always inlined into the one switch, so that the registers stay in machine registers across it.
 template <class Bus, int OP>
-inline Stop Step(Machine& m, Regs& r, int& cyc) {
+[[gnu::always_inline]] inline Stop Step(Machine& m, Regs& r, int& cyc) {
     constexpr GridEntry e = kGrid[OP];
     constexpr Ins I = e.ins;
     if constexpr (I == Ins::None) {
