@@ -48,7 +48,8 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* w = new World;  // large; kept off the stack and alive for every input
+    static World world;  // large: static storage, alive for every input, its file removed at exit
+    World* w = &world;
     std::FILE* f = std::fopen(w->path.c_str(), "wb");
     if (!f) return 0;
     const bool written = std::fwrite(data, 1, size, f) == size;
