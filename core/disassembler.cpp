@@ -17,6 +17,11 @@ inline int32_t MemAt(const Machine& m, int32_t address) {
     return m.CpuMem[static_cast<uint32_t>(address) & kDirectMask];
 }
 
+// Address arithmetic wraps at 32 bits, as RegPC's does in the interpreter (RegPC may hold any value).
+inline int32_t Plus(int32_t address, int32_t offset) {
+    return static_cast<int32_t>(static_cast<uint32_t>(address) + static_cast<uint32_t>(offset));
+}
+
 // The last n characters of ("0" * n + Hex(value)): n upper-case hex digits, zero-padded or cut on the left.
 void PutDigits(std::string& line, size_t at, int32_t value, size_t n) {
     const std::string h = Hex(value);
@@ -24,6 +29,13 @@ void PutDigits(std::string& line, size_t at, int32_t value, size_t n) {
         const size_t from = n - i;  // counted from the right
         line[at + i] = from <= h.size() ? h[h.size() - from] : '0';
     }
+}
+
+// Appends prefix, Hex(value) and suffix (appended piece by piece: no temporaries).
+void Operand(std::string& line, std::string_view prefix, int32_t value, std::string_view suffix) {
+    line.append(prefix);
+    line.append(Hex(value));
+    line.append(suffix);
 }
 
 struct Decoded {
@@ -41,7 +53,7 @@ Decoded Decode(const Machine& m, int32_t start) {
     // A cell outside 0..255 has no table entry; it reads as an undefined opcode, as the interpreter treats it.
     const bool inTable = op >= 0 && op <= 255;
     const OpcodeEntry* entry = inTable ? &m.OpcodeTable[static_cast<size_t>(op)] : nullptr;
-    const int mode = entry ? entry->Mode : NotEmulated;
+    const int mode = entry ? entry->Mode : static_cast<int>(NotEmulated);
 
     d.line.reserve(32);
     d.line.assign("0000          : ");
@@ -49,8 +61,8 @@ Decoded Decode(const Machine& m, int32_t start) {
     d.line.append(entry ? std::string_view(entry->Mnemonic, 3) : std::string_view("---"));
     d.line += ' ';
 
-    const int32_t b0 = MemAt(m, start + 1);
-    const int32_t b1 = MemAt(m, start + 2);
+    const int32_t b0 = MemAt(m, Plus(start, 1));
+    const int32_t b1 = MemAt(m, Plus(start, 2));
     int length = 1;
     auto setEa = [&d](int32_t ea) {
         d.setsEffAddr = true;
@@ -59,64 +71,64 @@ Decoded Decode(const Machine& m, int32_t start) {
     switch (mode) {
         case AbsoluteX:
             setEa((b0 + 256 * b1 + m.RegX) & 0xFFFF);
-            d.line += "$" + Hex(d.effAddr - m.RegX) + ",X";
+            Operand(d.line, "$", d.effAddr - m.RegX, ",X");
             length = 3;
             break;
         case Immediate:
-            setEa(start + 1);
-            d.line += "#$" + Hex(b0);
+            setEa(Plus(start, 1));
+            Operand(d.line, "#$", b0, "");
             length = 2;
             break;
         case Relative:
-            d.line += "$" + Hex(start + 2 + (b0 >= 128 ? b0 - 256 : b0));
+            Operand(d.line, "$", Plus(start, 2 + (b0 >= 128 ? b0 - 256 : b0)), "");
             length = 2;
             break;
         case AbsoluteY:
             setEa((b0 + 256 * b1 + m.RegY) & 0xFFFF);
-            d.line += "$" + Hex(d.effAddr - m.RegY) + ",Y";
+            Operand(d.line, "$", d.effAddr - m.RegY, ",Y");
             length = 3;
             break;
         case Absolute:
             setEa(b0 + 256 * b1);
-            d.line += "$" + Hex(d.effAddr);
+            Operand(d.line, "$", d.effAddr, "");
             length = 3;
             break;
         case ZeroPage:
             setEa(b0);
-            d.line += "$" + Hex(b0);
+            Operand(d.line, "$", b0, "");
             length = 2;
             break;
         case ZeroPageX:
             setEa(b0);
-            d.line += "$" + Hex(b0) + ",X";
+            Operand(d.line, "$", b0, ",X");
             length = 2;
             break;
         case ZeroPageY:
             setEa(b0);
-            d.line += "$" + Hex(b0) + ",Y";
+            Operand(d.line, "$", b0, ",Y");
             length = 2;
             break;
         case IndexedIndirect:
             setEa(b0);
-            d.line += "($" + Hex(b0) + ",X)";
+            Operand(d.line, "($", b0, ",X)");
             length = 2;
             break;
         case IndirectIndexed:
             setEa(b0);
-            d.line += "($" + Hex(b0) + "),Y";
+            Operand(d.line, "($", b0, "),Y");
             length = 2;
             break;
         case Indirect:
             setEa(b0 + 256 * b1);
-            d.line += "($" + Hex(d.effAddr) + ")";
+            Operand(d.line, "($", d.effAddr, ")");
             length = 3;
             break;
         default:  // Implied, NotEmulated and anything else: no operand
             break;
     }
-    d.next = start + length;
+    d.next = Plus(start, length);
     // Byte columns 6-7, 9-10, 12-13 (1-based); the columns of missing bytes stay spaces.
-    for (int i = 0; i < length; ++i) PutDigits(d.line, 5 + 3 * static_cast<size_t>(i), MemAt(m, start + i), 2);
+    for (int i = 0; i < length; ++i) PutDigits(d.line, 5 + 3 * static_cast<size_t>(i), MemAt(m, Plus(start, i)), 2);
     return d;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         // RegPC outside $0000-$FFFF: the last four digits of the address, the (zero) cells at its masked index.
         LineCase{"AboveFFFF", 0x1C000, {}, 0, 0, "C000 00       : BRK ", 0x1C001, kUnchanged},
         LineCase{"BelowZero", -2, {}, 0, 0, "FFFE 00       : BRK ", -1, kUnchanged},
+        LineCase{"WrapsAtTheTopOfRegPC", INT32_MAX, {0xA9, 0x07}, 0, 0, "FFFF A9 07    : LDA #$7", INT32_MIN + 1,
+                 INT32_MIN},
         // A cell above 255 has no table entry: undefined, with the last two digits as its byte.
         LineCase{"CellAbove255", 0xC000, {0x1A9, 0x10}, 0, 0, "C000 A9       : --- ", 0xC001, kUnchanged}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });

@@ -225,8 +225,9 @@ TEST_F(IniTest, AFolderInPlaceOfTheFileIsAReadError) {
     fs::create_directory(File());
     EXPECT_THROW(ini.ReadSetting("Options", "Resolution"), ProgramEnded);
     ASSERT_EQ(tk.messages.size(), 1u);
-    EXPECT_EQ(tk.messages[0],
-              (test::Message{"There is an error in your INI file, please verify !", "Deu Pau, magrão", Icon::Warning}));
+    const test::Message expected{"There is an error in your INI file, please verify !", "Deu Pau, magrão",
+                                 Icon::Warning};
+    EXPECT_EQ(tk.messages[0], expected);
     EXPECT_TRUE(tk.ended);
 }
 
