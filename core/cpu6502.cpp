@@ -43,8 +43,9 @@ struct Regs {
 };
 
 Regs Load(const Machine& m) {
-    return Regs{m.RegA, m.RegX, m.RegY, m.RegSP, static_cast<uint32_t>(m.RegPC), m.FlagN, m.FlagV, m.FlagB, m.FlagD, m.FlagI,
-                m.FlagZ, m.FlagC, m.EffAddr, m.OpValue, m.CurOpcode};
+    return Regs{m.RegA,  m.RegX,  m.RegY,  m.RegSP, static_cast<uint32_t>(m.RegPC),
+                m.FlagN, m.FlagV, m.FlagB, m.FlagD, m.FlagI, m.FlagZ, m.FlagC,
+                m.EffAddr, m.OpValue, m.CurOpcode};
 }
 
 void Store(Machine& m, const Regs& r) {

@@ -279,8 +279,8 @@ TEST_F(CpuVectors, EveryComparableCaseMatches) {
         totalSkipped += t.skipped;
         totalFailed += t.failed;
     }
-    std::printf("opcode run/skipped/failed\n%s\n%d files: %d run, %d skipped, %d failed\nskipped:", table.str().c_str(),
-                files, totalRun, totalSkipped, totalFailed);
+    std::printf("opcode run/skipped/failed\n%s\n%d files: %d run, %d skipped, %d failed\nskipped:",
+                table.str().c_str(), files, totalRun, totalSkipped, totalFailed);
     for (int k = 1; k < static_cast<int>(Skip::kCount); ++k) std::printf(" %s %d", kSkipNames[k], skipsByReason[k]);
     std::printf("\n");
     for (int op = 0; op < 256; ++op)
