@@ -1,7 +1,9 @@
 // The iNES loader: file shapes, the faults of opening and reading, and what a rejected file leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,7 @@ TEST_P(LoadRomShape, ReadsHeaderAndDataFromOffset16) {
 
     // The header fields as the file holds them (zeros for what a short file lacks), in file order.
     uint8_t h[16] = {};
-    std::memcpy(h, c.file.data(), std::min<size_t>(16, c.file.size()));
+    if (!c.file.empty()) std::memcpy(h, c.file.data(), std::min<size_t>(16, c.file.size()));
     EXPECT_EQ(std::string(cart.Header.Signature, 3), std::string(reinterpret_cast<char*>(h), 3));
     EXPECT_EQ(cart.Header.Marker, h[3]);
     EXPECT_EQ(cart.Header.PrgPages, h[4]);
