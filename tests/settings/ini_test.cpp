@@ -231,6 +231,17 @@ TEST_F(IniTest, AFolderInPlaceOfTheFileIsAReadError) {
     EXPECT_TRUE(tk.ended);
 }
 
+TEST_F(IniTest, AFileWithoutReadPermissionIsAReadError) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permission bits say";
+    Put("[Options]\r\nResolution=512x480\r\n");
+    ASSERT_EQ(::chmod(File().c_str(), 0), 0);
+    EXPECT_THROW(ini.ReadSetting("Options", "Resolution"), ProgramEnded);
+    EXPECT_EQ(tk.messages.size(), 1u);
+    ini.WriteSetting("Options", "Resolution", "640x480");  // not replaced: its content could not be kept
+    ::chmod(File().c_str(), 0600);
+    EXPECT_EQ(Content(), "[Options]\r\nResolution=512x480\r\n");
+}
+
 TEST_F(IniTest, AWriteOverAnUnreadableFileIsSilentAndTouchesNothing) {
     fs::create_directory(File());
     dir.WriteText("lumbra32.ini/keep", "x");
