@@ -28,6 +28,7 @@ struct Screens {
     // DirtyBlocks[column][row], 18 x 18 flags for 16 x 16-pixel blocks of the drawing picture.
     bool DirtyBlocks[18][18] = {};
     bool SpritesShown = false;
+    // Top-left corner of the area saved under sprite i; SavedX 999 means nothing is saved (the start).
     std::array<int16_t, 64> SavedX{};
     std::array<int16_t, 64> SavedY{};
 
