@@ -20,25 +20,12 @@ namespace lumbra {
 namespace {
 
 // The workload never ends the program; if it does, the benchmark is wrong and says so.
-class BenchToolkit : public Toolkit {
+class BenchToolkit : public NullToolkit {
 public:
-    void Yield() override {}
     void MessageBox(const std::string& text, const std::string& title, Icon) override {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     }
     [[noreturn]] void EndProgram() override { std::abort(); }
-    void SetMenuEnabled(MenuItem, bool) override {}
-    void SetMenuChecked(MenuItem, bool) override {}
-    void SetStatusPanel(int, const std::string&) override {}
-    std::optional<FileChoice> AskOpenFileName(const std::string&) override { return std::nullopt; }
-    void PlacePicture(int, const PicturePlace&) override {}
-    void ShowPicture(int, bool) override {}
-    void RequestRepaint() override {}
-    void ShowDebugger(bool) override {}
-    void SetDebuggerText(const std::string&, const std::string&) override {}
-    void ShowOptions() override {}
-    void ShowKeys() override {}
-    void ShowAbout() override {}
 };
 
 constexpr int kOrigin = 0x0300;

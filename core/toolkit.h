@@ -65,4 +65,26 @@ public:
     virtual void ShowAbout() = 0;
 };
 
+// A toolkit that does nothing and answers every question with "cancelled": the base of the headless toolkit
+// and of the stand-ins that benchmarks and fuzz targets use. Its EndProgram returns, so the caller's
+// defensive return is what ends the work.
+class NullToolkit : public Toolkit {
+public:
+    void Yield() override {}
+    void MessageBox(const std::string&, const std::string&, Icon) override {}
+    void EndProgram() override {}
+    void SetMenuEnabled(MenuItem, bool) override {}
+    void SetMenuChecked(MenuItem, bool) override {}
+    void SetStatusPanel(int, const std::string&) override {}
+    std::optional<FileChoice> AskOpenFileName(const std::string&) override { return std::nullopt; }
+    void PlacePicture(int, const PicturePlace&) override {}
+    void ShowPicture(int, bool) override {}
+    void RequestRepaint() override {}
+    void ShowDebugger(bool) override {}
+    void SetDebuggerText(const std::string&, const std::string&) override {}
+    void ShowOptions() override {}
+    void ShowKeys() override {}
+    void ShowAbout() override {}
+};
+
 }  // namespace lumbra

@@ -41,24 +41,12 @@ int RunHeadless(const HeadlessOptions& options);
 
 // A toolkit with no window: message boxes become "TITLE: TEXT" lines on stderr and are answered at once;
 // the open-file question is answered with one fixed file; the fatal end exits with status 3.
-class HeadlessToolkit : public Toolkit {
+class HeadlessToolkit : public NullToolkit {
 public:
     explicit HeadlessToolkit(std::string romPath) : rom_(std::move(romPath)) {}
-    void Yield() override {}
     void MessageBox(const std::string& text, const std::string& title, Icon icon) override;
     void EndProgram() override;
-    void SetMenuEnabled(MenuItem, bool) override {}
-    void SetMenuChecked(MenuItem, bool) override {}
-    void SetStatusPanel(int, const std::string&) override {}
     std::optional<FileChoice> AskOpenFileName(const std::string& filter) override;
-    void PlacePicture(int, const PicturePlace&) override {}
-    void ShowPicture(int, bool) override {}
-    void RequestRepaint() override {}
-    void ShowDebugger(bool) override {}
-    void SetDebuggerText(const std::string&, const std::string&) override {}
-    void ShowOptions() override {}
-    void ShowKeys() override {}
-    void ShowAbout() override {}
 
     // Called before the fatal exit, so that a trace file is complete.
     void (*beforeExit)(void*) = nullptr;

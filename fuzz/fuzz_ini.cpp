@@ -32,27 +32,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AbortingToolkit : public lumbra::Toolkit {
+class AbortingToolkit : public lumbra::NullToolkit {
 public:
-    void Yield() override {}
     void MessageBox(const std::string& text, const std::string&, lumbra::Icon) override {
         // The file written here is always a readable regular file: a read error is a fault.
         std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
         std::abort();
     }
     void EndProgram() override { std::abort(); }
-    void SetMenuEnabled(lumbra::MenuItem, bool) override {}
-    void SetMenuChecked(lumbra::MenuItem, bool) override {}
-    void SetStatusPanel(int, const std::string&) override {}
-    std::optional<lumbra::FileChoice> AskOpenFileName(const std::string&) override { return std::nullopt; }
-    void PlacePicture(int, const lumbra::PicturePlace&) override {}
-    void ShowPicture(int, bool) override {}
-    void RequestRepaint() override {}
-    void ShowDebugger(bool) override {}
-    void SetDebuggerText(const std::string&, const std::string&) override {}
-    void ShowOptions() override {}
-    void ShowKeys() override {}
-    void ShowAbout() override {}
 };
 
 // A fresh folder per input, removed afterwards (libFuzzer may end the process without running exit

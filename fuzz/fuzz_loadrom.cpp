@@ -16,24 +16,7 @@
 
 namespace {
 
-class SilentToolkit : public lumbra::Toolkit {
-public:
-    void Yield() override {}
-    void MessageBox(const std::string&, const std::string&, lumbra::Icon) override {}
-    void EndProgram() override {}
-    void SetMenuEnabled(lumbra::MenuItem, bool) override {}
-    void SetMenuChecked(lumbra::MenuItem, bool) override {}
-    void SetStatusPanel(int, const std::string&) override {}
-    std::optional<lumbra::FileChoice> AskOpenFileName(const std::string&) override { return std::nullopt; }
-    void PlacePicture(int, const lumbra::PicturePlace&) override {}
-    void ShowPicture(int, bool) override {}
-    void RequestRepaint() override {}
-    void ShowDebugger(bool) override {}
-    void SetDebuggerText(const std::string&, const std::string&) override {}
-    void ShowOptions() override {}
-    void ShowKeys() override {}
-    void ShowAbout() override {}
-};
+using SilentToolkit = lumbra::NullToolkit;
 
 struct World {
     SilentToolkit tk;
