@@ -390,17 +390,14 @@ tick_effects:
 
 ; Fills the sprite shadow from the game state; the next NMI copies it.
 build_sprites:
-    lda hurt_timer          ; blinking: hidden four frames out of eight
+    lda hurt_timer          ; blinking after a lost life: hidden four frames out of eight
     and #4
-    beq @player
-    lda #HIDDEN_Y
-    sta OAM_PLAYER
-    sta OAM_PLAYER + 4
-    sta OAM_PLAYER + 8
-    sta OAM_PLAYER + 12
-    jmp @objects
-@player:
+    beq @visible
+    lda #HIDDEN_Y           ; (HIDDEN_Y + 8 for the bottom row is still below the screen)
+    bne @rows
+@visible:
     lda player_y
+@rows:
     sta OAM_PLAYER
     sta OAM_PLAYER + 4
     clc
