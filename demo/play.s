@@ -15,6 +15,7 @@ START_LIVES  = 3
 HURT_FRAMES  = 90
 LOST_FRAMES  = 90
 FX_FRAMES    = 20
+FIRST_SPAWN  = 60          ; frames from the start of a game to the first falling thing
 
 ; Sprites: 0-3 the player, 4-11 the falling things, 12-15 the effects.
 OAM_PLAYER = OAM
@@ -49,7 +50,7 @@ start_play:
     sta player_x
     lda #PLAYER_MAX_Y
     sta player_y
-    lda #60
+    lda #FIRST_SPAWN
     sta spawn_timer
     ldx #MAX_OBJ - 1
     lda #$FF

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -181,10 +180,11 @@ TEST_F(DemoTest, BothStartPathsShowTheTitleScreen) {
         EXPECT_NE(o.screen[25].find("PRESS START"), std::string::npos) << Screen(o);
         EXPECT_NE(o.screen[27].find("HI 0000"), std::string::npos) << Screen(o);
         EXPECT_EQ(o.screen[29], std::string(32, '~'));
-        if (first.empty())
+        if (first.empty()) {
             first = o.screen;
-        else
+        } else {
             EXPECT_EQ(o.screen, first) << "both ways in show the same title";
+        }
     }
 }
 
@@ -271,39 +271,35 @@ TEST_F(DemoTest, StartPausesAndResumesTheGame) {
         << Screen(resumed);
 }
 
-// Finds the first block or gem falling in a game started with kStart, looking every 32 frames.
-struct Target {
-    long frame = 0;
-    int x = 0;
-};
-std::optional<Target> FirstCatchable(const std::function<Outcome(long)>& runTo) {
-    for (long frame = 100; frame <= 420; frame += 32) {
-        const Outcome o = runTo(frame);
-        for (int i = 0; i < kMaxObj; ++i)
-            if (o.at(kObjY + i) != 0xFF && o.at(kObjY + i) < 120 && o.at(kObjKind + i) != kKindBomb)
-                return Target{frame, o.at(kObjX + i)};
-    }
-    return std::nullopt;
-}
-
 TEST_F(DemoTest, CatchingABlockScoresAndTheBestScoreReachesTheTitle) {
-    // Find a block (or gem) on its way down, steer under it, and wait.
-    const auto target = FirstCatchable([&](long frame) { return PlayClean(kStart, frame); });
-    ASSERT_TRUE(target) << "no block fell in the first 420 frames";
-    const int centre = target->x + 4, from = kStartX + 8;
-    const int frames = std::abs(centre - from) / 2;
+    // Find a block (or gem) high on its way down, looking every 32 frames; then steer under it and wait.
+    long seen = 0;
+    int x = -1;
+    for (long frame = 100; frame <= 420 && x < 0; frame += 32) {
+        const Outcome o = PlayClean(kStart, frame);
+        for (int i = 0; i < kMaxObj && x < 0; ++i) {
+            if (o.at(kObjY + i) != 0xFF && o.at(kObjY + i) < 120 && o.at(kObjKind + i) != kKindBomb) {
+                seen = frame;
+                x = o.at(kObjX + i);
+            }
+        }
+    }
+    ASSERT_GE(x, 0) << "no block fell in the first 420 frames";
+    const int centre = x + 4, from = kStartX + 8;
+    const long frames = std::abs(centre - from) / 2;  // two pixels a frame
     std::string script = kStart;
-    if (frames > 0)
-        script += "," + std::to_string(target->frame) + ":" + (centre > from ? "R" : "L") + "," +
-                  std::to_string(target->frame + frames) + ":-";
-    const Outcome caught = PlayClean(script, target->frame + 200);
+    if (frames > 0) {
+        script += "," + std::to_string(seen) + ":" + (centre > from ? "R" : "L") + "," +
+                  std::to_string(seen + frames) + ":-";
+    }
+    const Outcome caught = PlayClean(script, seen + 200);
     ASSERT_EQ(caught.at(kState), kPlaying) << Screen(caught);
     EXPECT_NE(caught.score(), "0000");
     EXPECT_EQ(caught.screen[1].substr(0, 12), "~ SCORE " + caught.score()) << Screen(caught);
 
     // Standing still from then on, the lives run out: the game-over box shows the final score, and Start
     // goes back to the title, which shows it as the best score.
-    const long overAt = target->frame + 2000;
+    const long overAt = seen + 2000;
     const Outcome over = PlayClean(script, overAt);
     ASSERT_EQ(over.at(kState), kOver) << Screen(over);
     EXPECT_EQ(over.at(kLives), 0);
