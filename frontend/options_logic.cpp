@@ -1,0 +1,115 @@
+// The Options window's handlers.
+#include "frontend/options_logic.h"
+
+#include <cctype>
+#include <string>
+
+#include "frontend/emu.h"
+
+namespace lumbra::Options {
+
+namespace {
+constexpr const char* kSection = "Options";
+
+void SettingsError(Emu& emu) { emu.toolkit().MessageBox(kSettingsError, kAppTitle, Icon::None); }
+
+const char* Flag(bool ticked) { return ticked ? "Uses" : "Nope"; }
+}  // namespace
+
+int ResolutionIndex(const Controls& c) { return c.Resolution >= 1 && c.Resolution <= 5 ? c.Resolution - 1 : 3; }
+int FrameSkipIndex(const Controls& c) { return c.FrameSkip >= 6 && c.FrameSkip <= 10 ? c.FrameSkip - 6 : 0; }
+
+std::optional<int> WholeNumber16(const std::string& text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i == text.size()) return std::nullopt;
+    long value = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+        if (value > 32768) return std::nullopt;  // stops growing long before a long could overflow
+    }
+    if (negative) value = -value;
+    if (value > 32767) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<int> AcceptedCycles(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    for (char ch : text) {
+        if (!std::isdigit(static_cast<unsigned char>(ch))) return std::nullopt;
+        value = value * 10 + (ch - '0');
+        if (value > 115) return std::nullopt;
+    }
+    if (value < 80) return std::nullopt;
+    return value;
+}
+
+void Load(Emu& emu, Controls& c) {
+    const Ini& ini = emu.ini();
+    const std::string resolution = ini.ReadSetting(kSection, "Resolution");
+    const std::string doubleBuffer = ini.ReadSetting(kSection, "Doubble Buffer");
+    const std::string frameSkip = ini.ReadSetting(kSection, "FrameSkip");
+    const std::string cycles = ini.ReadSetting(kSection, "CPU Cycles");
+
+    // The check boxes are not set from the file: they keep their state (ticked, as designed), and a Save
+    // writes what they show.
+
+    // The cycles are taken as stored, without the clamp start-up applies. A text that is not a 16-bit whole
+    // number (empty, letters, a fraction, out of range) leaves CyclesPerLine as it was.
+    c.CPUCycles = cycles;
+    if (const auto value = WholeNumber16(cycles)) emu.flags().CyclesPerLine = static_cast<int16_t>(*value);
+
+    bool found = false;
+    for (int i = 0; i < 5; ++i) {
+        if (resolution == kResolution[i]) {
+            c.Resolution = i + 1;
+            found = true;
+        }
+    }
+    if (!found) SettingsError(emu);
+
+    if (frameSkip.size() == 1 && frameSkip[0] >= '0' && frameSkip[0] <= '4')
+        c.FrameSkip = 6 + (frameSkip[0] - '0');
+    else
+        SettingsError(emu);
+
+    // The same arrangement as the display mode makes: with double buffering the display picture is shown and
+    // the drawing picture hidden. (The pictures always keep their drawing, so there is no automatic-redraw
+    // switch to set.)
+    const bool uses = doubleBuffer == "Uses";
+    emu.toolkit().ShowPicture(0, !uses);
+    emu.toolkit().ShowPicture(1, uses);
+}
+
+bool Save(Emu& emu, const Controls& c) {
+    const Ini& ini = emu.ini();
+    ini.WriteSetting(kSection, "Doubble Buffer", Flag(c.Check1));
+    ini.WriteSetting(kSection, "Use Mask", Flag(c.Check2));
+    ini.WriteSetting(kSection, "Dirty Retangle", Flag(c.Check3));
+    ini.WriteSetting(kSection, "Resolution", kResolution[ResolutionIndex(c)]);
+    const int skip = FrameSkipIndex(c);
+    ini.WriteSetting(kSection, "Frameskip", std::to_string(skip));
+    emu.flags().FrameSkip = static_cast<int16_t>(skip);
+
+    // A refused value ends the handler here: the window stays open and what was written above stays.
+    const auto cycles = AcceptedCycles(c.CPUCycles);
+    if (!cycles) {
+        emu.toolkit().MessageBox(kCyclesError, kAppTitle, Icon::None);
+        return false;
+    }
+    emu.flags().CyclesPerLine = static_cast<int16_t>(*cycles);
+    ini.WriteSetting(kSection, "CPU Cycles", c.CPUCycles);
+
+    emu.toolkit().SetStatusPanel(2, std::to_string(emu.flags().FrameSkip));
+    // The new size takes effect at once; the three drawing flags only at the next start.
+    emu.ConfigurarVideo();
+    emu.flags().Paused = false;
+    return true;
+}
+
+void Cancel(Emu& emu) { emu.flags().Paused = false; }
+
+}  // namespace lumbra::Options
