@@ -1,9 +1,14 @@
-// lumbra32: the headless program (--headless); the desktop windows are not part of this build yet.
+// lumbra32: the desktop program, and the headless program with --headless.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "frontend/headless.h"
+
+#ifdef LUMBRA_HAVE_GUI
+#include "app/desktop.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,6 +27,10 @@ int main(int argc, char** argv) {
         }
         return lumbra::RunHeadless(options);
     }
-    std::fprintf(stderr, "lumbra32: this build has no desktop window yet; run it with --headless ROM\n");
+#ifdef LUMBRA_HAVE_GUI
+    return RunDesktop(argc, argv, args);
+#else
+    std::fprintf(stderr, "lumbra32: this build has no desktop window; run it with --headless ROM\n");
     return 64;
+#endif
 }

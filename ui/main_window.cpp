@@ -1,0 +1,271 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QStatusBar>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/debugger_window.h"
+#include "ui/default_skin.h"
+#include "ui/keys_window.h"
+#include "ui/options_dialog.h"
+#include "ui/picture_widget.h"
+
+namespace {
+constexpr const char* kSkinFilter = "JPG Files (*.jpg)|*.jpg|GIF Files (*.gif)|*.gif|BMP Files (*.bmp)|*.bmp";
+constexpr const char* kPanel2AtStart = "Tip: Frames Skiped, press + to increase or - to decrease";
+}  // namespace
+
+int PadKeyCode(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Z: return 'Z';
+        case Qt::Key_X: return 'X';
+        case Qt::Key_A: return 'A';
+        case Qt::Key_S: return 'S';
+        case Qt::Key_Up: return lumbra::kKeyUp;
+        case Qt::Key_Down: return lumbra::kKeyDown;
+        case Qt::Key_Left: return lumbra::kKeyLeft;
+        case Qt::Key_Right: return lumbra::kKeyRight;
+        default: return 0;
+    }
+}
+
+MainWindow::MainWindow(const std::string& home) : QMainWindow(nullptr), QtToolkit(this), emu_(*this, home) {
+    setWindowTitle("Lumbra 32 0.17 Graywind");
+    setWindowState(Qt::WindowMaximized);
+
+    auto* area = new QWidget(this);
+    area->setAutoFillBackground(true);
+    QPalette pal = area->palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    area->setPalette(pal);
+    setCentralWidget(area);
+
+    // Made in this order so that the skins lie behind the pictures.
+    image2_ = new QLabel(area);
+    image2_->setPixmap(MakeDefaultSkin());
+    image2_->setGeometry(-8, 0, 800, 600);
+    image1_ = new QLabel(area);
+    image1_->move(0, 0);
+    image1_->hide();
+    for (int i = 0; i < 2; ++i) {
+        pant_[i] = new PictureWidget(emu_.screens().Pant[i], area);
+        pant_[i]->setGeometry(260, 164, 256, 240);
+    }
+
+    BuildMenus();
+    BuildStatusBar();
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+void MainWindow::BuildMenus() {
+    auto add = [this](QMenu* menu, const char* name, const char* caption, QKeySequence keys, auto command) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        if (!keys.isEmpty()) a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, command);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu("&File");
+    add(file, "Menu_File_Open", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { emu_.MenuOpen(); });
+    add(file, "mnutakeSnap", "Take Snapshot", {}, [this] { emu_.MenuSnapshot(); });
+    file->addSeparator();
+    add(file, "Menu_File_Exit", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), [] {
+        std::fflush(nullptr);
+        std::exit(0);
+    });
+
+    QMenu* emulation = menuBar()->addMenu("&Emulation");
+    start_ = add(emulation, "Menu_Emu_Start", "&Start", QKeySequence(Qt::Key_F5), [this] { emu_.MenuStart(); });
+    // Triggered, not toggled: the command sets the tick itself, and a toggled signal would re-enter it.
+    pause_ = add(emulation, "Menu_Emu_Pause", "&Pause", QKeySequence(Qt::Key_F7), [this] { emu_.MenuPause(); });
+    pause_->setCheckable(true);
+    reset_ = add(emulation, "Menu_Emu_Reset", "&Reset", {}, [this] { emu_.MenuReset(); });
+    add(emulation, "Menu_Emu_Stop", "Stop", QKeySequence(Qt::Key_F12), [] {});  // no command attached
+
+    QMenu* view = menuBar()->addMenu("View");
+    add(view, "mnuOpt", "Options", {}, [this] { emu_.MenuOptions(); });
+    QMenu* skin = view->addMenu("Skin");
+    skin->menuAction()->setObjectName("mnuskin");
+    add(skin, "mnuskinload", "Load...", {}, [this] { MenuSkinLoad(); });
+    add(skin, "skindef", "Lumbra 32 (Default)", {}, [this] { ShowDefaultSkin(); });
+    view->addSeparator();
+    add(view, "Menu_Emu_Debugg", "&Debugger", {}, [this] { emu_.MenuDebugger(); });
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    add(help, "Menu_Help_Keys", "&Keys", {}, [this] { ShowKeys(); });
+    add(help, "Menu_Help_About", "&About", {}, [this] { ShowAbout(); });
+}
+
+void MainWindow::BuildStatusBar() {
+    const char* const texts[4] = {lumbra::kPanel1, kPanel2AtStart, lumbra::kPanel3, lumbra::kPanel4};
+    const int stretch[4] = {0, 1, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        panels_[i] = new QLabel(texts[i], this);
+        panels_[i]->setObjectName(QString("Panel%1").arg(i + 1));
+        panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panels_[i]->setMinimumWidth(i == 0 ? 80 : 60);
+        statusBar()->addWidget(panels_[i], stretch[i]);
+    }
+}
+
+// --- toolkit ---------------------------------------------------------------------------------------------
+
+QAction* MainWindow::action(lumbra::MenuItem item) const {
+    switch (item) {
+        case lumbra::MenuItem::Start: return start_;
+        case lumbra::MenuItem::Pause: return pause_;
+        case lumbra::MenuItem::Reset: return reset_;
+    }
+    return start_;
+}
+
+void MainWindow::SetMenuEnabled(lumbra::MenuItem item, bool enabled) { action(item)->setEnabled(enabled); }
+
+void MainWindow::SetMenuChecked(lumbra::MenuItem item, bool checked) {
+    QAction* a = action(item);
+    a->setCheckable(true);
+    a->setChecked(checked);
+}
+
+void MainWindow::SetStatusPanel(int panel, const std::string& text) {
+    if (panel >= 1 && panel <= 4) panels_[panel - 1]->setText(QString::fromStdString(text));
+}
+
+void MainWindow::PlacePicture(int index, const lumbra::PicturePlace& p) {
+    if (index < 0 || index > 1) return;
+    // Never larger than the picture's storage, so painting never reads beyond its pixels.
+    const QImage& img = pant_[index]->image();
+    pant_[index]->setGeometry(p.left, p.top, std::clamp(p.width, 0, img.width()),
+                              std::clamp(p.height, 0, img.height()));
+}
+
+void MainWindow::ShowPicture(int index, bool visible) {
+    if (index >= 0 && index <= 1) pant_[index]->setVisible(visible);
+}
+
+void MainWindow::RequestRepaint() {
+    // Painted at the next yield; a hidden picture ignores the request.
+    pant_[0]->update();
+    pant_[1]->update();
+}
+
+DebuggerWindow& MainWindow::Debugger() {
+    if (!debugger_) debugger_ = new DebuggerWindow(emu_, this);
+    return *debugger_;
+}
+
+void MainWindow::ShowDebugger(bool visible) {
+    if (visible) {
+        Debugger().show();
+    } else if (debugger_) {
+        debugger_->hide();
+    }
+}
+
+void MainWindow::SetDebuggerText(const std::string& disa, const std::string& registros) {
+    Debugger().SetTexts(disa, registros);
+}
+
+void MainWindow::ShowOptions() {
+    if (!options_) options_ = new lumbra::OptionsDialog(emu_, this);
+    options_->exec();
+}
+
+void MainWindow::ShowKeys() {
+    if (!keys_) keys_ = new KeysWindow(this);
+    keys_->exec();
+}
+
+void MainWindow::ShowAbout() {
+}
+
+// --- skins -----------------------------------------------------------------------------------------------
+
+bool MainWindow::LoadSkin(const QString& fileName) {
+    // A file that is not a readable picture leaves the current skin; Qt's reader says nothing, and neither
+    // does the window.
+    QPixmap picture;
+    if (!picture.load(fileName)) return false;
+    image1_->setPixmap(picture);
+    image1_->setGeometry(0, 0, picture.width(), picture.height());
+    image1_->show();
+    image2_->hide();
+    return true;
+}
+
+void MainWindow::ShowDefaultSkin() {
+    image1_->hide();
+    image2_->show();
+}
+
+void MainWindow::MenuSkinLoad() {
+    const std::optional<lumbra::FileChoice> file = AskOpenFileName(kSkinFilter);
+    if (!file || file->fileName.empty()) return;  // cancelled: the current skin stays
+    LoadSkin(QString::fromStdString(file->fileName));
+}
+
+// --- events ----------------------------------------------------------------------------------------------
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType()) return false;
+    // Only keys meant for this window; the menu bar keeps its arrows for menu navigation.
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this || qobject_cast<QMenuBar*>(widget)) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (const int code = PadKeyCode(key->key())) {
+        // A held key repeats; the pad button is simply held, so repeats change nothing.
+        if (!key->isAutoRepeat()) {
+            const Qt::KeyboardModifiers m = key->modifiers();
+            const bool shift = m & Qt::ShiftModifier, ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier;
+            if (type == QEvent::KeyPress) {
+                emu_.KeyDown(code, shift, ctrl, alt);
+            } else {
+                emu_.KeyUp(code, shift, ctrl, alt);
+            }
+        }
+        return true;
+    }
+    if (type == QEvent::KeyPress && (key->text() == "+" || key->text() == "-")) {
+        emu_.KeyPress(key->text().at(0).toLatin1());
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::ReleasePad() {
+    for (const int code : {int('Z'), int('X'), int('A'), int('S'), lumbra::kKeyUp, lumbra::kKeyDown,
+                           lumbra::kKeyLeft, lumbra::kKeyRight})
+        emu_.KeyUp(code, false, false, false);
+}
+
+bool MainWindow::event(QEvent* event) {
+    // Key releases that happen while another window is active never arrive here, so a button held when the
+    // window loses the keyboard would stay held: every pad button is released instead.
+    if (event->type() == QEvent::WindowDeactivate) ReleasePad();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        emu_.Load();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    std::fflush(nullptr);
+    std::exit(0);
+}

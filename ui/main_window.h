@@ -1,0 +1,86 @@
+#pragma once
+// The main window: menus, status bar, the skin, the two screen pictures and the keyboard, over the
+// emulator's front-end logic (lumbra::Emu), for which it is the toolkit.
+#include <QMainWindow>
+#include <array>
+#include <string>
+
+#include "frontend/emu.h"
+#include "ui/qt_toolkit.h"
+
+class QAction;
+class QLabel;
+class PictureWidget;
+class DebuggerWindow;
+class KeysWindow;
+namespace lumbra {
+class OptionsDialog;
+}
+
+class MainWindow : public QMainWindow, public QtToolkit {
+public:
+    // home: the folder of the settings file and of snapshots. The window opens maximized; the emulator's
+    // load handler runs when it is first shown.
+    explicit MainWindow(const std::string& home);
+    ~MainWindow() override;
+
+    lumbra::Emu& emu() { return emu_; }
+
+    // The rest of the toolkit.
+    void SetMenuEnabled(lumbra::MenuItem item, bool enabled) override;
+    void SetMenuChecked(lumbra::MenuItem item, bool checked) override;
+    void SetStatusPanel(int panel, const std::string& text) override;
+    void PlacePicture(int index, const lumbra::PicturePlace& place) override;
+    void ShowPicture(int index, bool visible) override;
+    void RequestRepaint() override;
+    void ShowDebugger(bool visible) override;
+    void SetDebuggerText(const std::string& disa, const std::string& registros) override;
+    void ShowOptions() override;
+    void ShowKeys() override;
+    void ShowAbout() override;
+
+    // Skins: a picture file shown at its natural size at the top-left corner (false, and the current skin
+    // kept, when the file cannot be read as a picture), and the default skin.
+    bool LoadSkin(const QString& fileName);
+    void ShowDefaultSkin();
+
+    // For tests and for looking: the parts of the window.
+    PictureWidget* picture(int index) const { return pant_[index]; }
+    QLabel* statusPanel(int panel) const { return panels_[panel - 1]; }
+    QLabel* defaultSkin() const { return image2_; }
+    QLabel* loadedSkin() const { return image1_; }
+    DebuggerWindow* debugger() const { return debugger_; }
+    KeysWindow* keys() const { return keys_; }
+
+protected:
+    // Key preview: pad keys and the "+"/"-" characters are taken before the focused control sees them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Closing the window ends the program at once, whatever is running.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildStatusBar();
+    QAction* action(lumbra::MenuItem item) const;
+    void MenuSkinLoad();
+    void ReleasePad();
+    DebuggerWindow& Debugger();
+
+    lumbra::Emu emu_;
+    bool loaded_ = false;
+    QAction* start_ = nullptr;
+    QAction* pause_ = nullptr;
+    QAction* reset_ = nullptr;
+    std::array<QLabel*, 4> panels_{};
+    std::array<PictureWidget*, 2> pant_{};
+    QLabel* image1_ = nullptr;
+    QLabel* image2_ = nullptr;
+    DebuggerWindow* debugger_ = nullptr;
+    KeysWindow* keys_ = nullptr;
+    lumbra::OptionsDialog* options_ = nullptr;
+};
+
+// The key code of a pad key as the front end numbers keys (Z X A S and the arrows), or 0 for any other key.
+int PadKeyCode(int qtKey);

@@ -1,0 +1,34 @@
+#pragma once
+// The parts of the toolkit that any Qt window provides: the yield, message boxes, the fatal end and the
+// open-file dialog. The main window completes it with its menus, panels, pictures and child windows.
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "core/toolkit.h"
+
+class QWidget;
+
+class QtToolkit : public lumbra::Toolkit {
+public:
+    // owner: the parent of the boxes and dialogs (may be null).
+    explicit QtToolkit(QWidget* owner) : owner_(owner) {}
+
+    // Lets every pending event run (menu commands, keys, debugger buttons, repaints), then returns.
+    void Yield() override;
+    // A modal box with one OK button; the icon as the program names it, the given title.
+    void MessageBox(const std::string& text, const std::string& title, lumbra::Icon icon) override;
+    // Ends the program at once with status 3 (called after a fatal message box has been closed).
+    void EndProgram() override;
+    // The open-file dialog. A typed name that names no existing file is returned as it stands, so the
+    // caller reports it like any file it cannot read. The dialog is gone when this returns.
+    std::optional<lumbra::FileChoice> AskOpenFileName(const std::string& filter) override;
+
+    // The next open-file question is answered with this file, without a dialog (the ROM of the command line).
+    void AnswerNextOpen(const std::string& fileName) { preset_ = fileName; }
+
+private:
+    QWidget* owner_;
+    std::optional<std::string> preset_;
+    QString lastFolder_;  // the dialog opens where the previous choice was made
+};
