@@ -1,0 +1,210 @@
+// The main window: caption, menus and their states, status panels, skins, the dialogs it opens.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/keys_window.h"
+#include "ui_support.h"
+
+namespace lumbra::test {
+namespace {
+
+QAction* Find(MainWindow& w, const char* name) { return w.findChild<QAction*>(name); }
+
+TEST(MainWindow, CaptionBackgroundAndMaximized) {
+    ShownWindow s;
+    EXPECT_EQ(s.window->windowTitle(), "Lumbra 32 0.17 Graywind");
+    EXPECT_TRUE(s.window->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(s.window->centralWidget()->palette().color(QPalette::Window), QColor(192, 192, 192));
+}
+
+TEST(MainWindow, MenusCaptionsAndShortcuts) {
+    ShownWindow s;
+    QStringList titles;
+    for (QAction* a : s.window->menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Emulation", "View", "&Help"}));
+
+    struct Entry {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    };
+    const Entry entries[] = {
+        {"Menu_File_Open", "&Open", "Ctrl+O"},  {"mnutakeSnap", "Take Snapshot", ""},
+        {"Menu_File_Exit", "&Exit", "Ctrl+Q"},  {"Menu_Emu_Start", "&Start", "F5"},
+        {"Menu_Emu_Pause", "&Pause", "F7"},     {"Menu_Emu_Reset", "&Reset", ""},
+        {"Menu_Emu_Stop", "Stop", "F12"},       {"mnuOpt", "Options", ""},
+        {"mnuskin", "Skin", ""},                {"mnuskinload", "Load...", ""},
+        {"skindef", "Lumbra 32 (Default)", ""}, {"Menu_Emu_Debugg", "&Debugger", ""},
+        {"Menu_Help_Keys", "&Keys", ""},        {"Menu_Help_About", "&About", ""},
+    };
+    for (const Entry& e : entries) {
+        QAction* a = Find(*s.window, e.name);
+        ASSERT_NE(a, nullptr) << e.name;
+        EXPECT_EQ(a->text(), e.caption) << e.name;
+        EXPECT_EQ(a->shortcut().toString(), e.shortcut) << e.name;
+    }
+    EXPECT_TRUE(Find(*s.window, "Menu_Emu_Pause")->isCheckable());
+    // Order within the menus, separators included (an empty text marks a separator).
+    auto texts = [](QMenu* m) {
+        QStringList t;
+        for (QAction* a : m->actions()) t << (a->isSeparator() ? QString() : a->text());
+        return t;
+    };
+    const QList<QAction*> bar = s.window->menuBar()->actions();
+    EXPECT_EQ(texts(bar[0]->menu()), QStringList({"&Open", "Take Snapshot", "", "&Exit"}));
+    EXPECT_EQ(texts(bar[1]->menu()), QStringList({"&Start", "&Pause", "&Reset", "Stop"}));
+    EXPECT_EQ(texts(bar[2]->menu()), QStringList({"Options", "Skin", "", "&Debugger"}));
+    EXPECT_EQ(texts(bar[3]->menu()), QStringList({"&Keys", "&About"}));
+}
+
+struct States {
+    bool start, pause, pauseChecked, reset;
+};
+
+void ExpectStates(MainWindow& w, States want, const char* when) {
+    EXPECT_EQ(Find(w, "Menu_Emu_Start")->isEnabled(), want.start) << when;
+    EXPECT_EQ(Find(w, "Menu_Emu_Pause")->isEnabled(), want.pause) << when;
+    EXPECT_EQ(Find(w, "Menu_Emu_Pause")->isChecked(), want.pauseChecked) << when;
+    EXPECT_EQ(Find(w, "Menu_Emu_Reset")->isEnabled(), want.reset) << when;
+}
+
+TEST(MainWindow, MenuStatesOverStartLayoutAndRun) {
+    ShownWindow s;
+    ExpectStates(*s.window, {false, false, false, false}, "start-up");
+    EXPECT_TRUE(Find(*s.window, "Menu_File_Open")->isEnabled());
+
+    s.emu().OpenRom({DemoRom(), "demo.nes"});
+    ASSERT_TRUE(s.emu().cart().RomLoaded);
+    ExpectStates(*s.window, {true, false, false, false}, "laid out");
+
+    StopAfter stop(3);
+    s.emu().SetObserver(&stop);
+    Find(*s.window, "Menu_Emu_Start")->trigger();
+    s.emu().SetObserver(nullptr);
+    EXPECT_EQ(stop.frames, 3);
+    ExpectStates(*s.window, {false, true, false, true}, "after a run");
+}
+
+TEST(MainWindow, StatusPanelsAtStartUp) {
+    ShownWindow s;
+    EXPECT_EQ(s.window->statusPanel(1)->text(), "Frameskip :");
+    EXPECT_EQ(s.window->statusPanel(2)->text(), "");  // the stored "Frameskip" text: no settings file here
+    EXPECT_EQ(s.window->statusPanel(3)->text(), "Lumbra 32 Beta - Public Version");
+    EXPECT_EQ(s.window->statusPanel(4)->text(), QString(kPanel4));
+}
+
+TEST(MainWindow, StartWithoutRomShowsTheExclamationBox) {
+    ShownWindow s;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = static_cast<int>(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    s.emu().MenuStart();
+    EXPECT_EQ(title, "Lumbra32");
+    EXPECT_EQ(text, "You must load a ROM First !!!");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST(MainWindow, OpenDialogFilterAndTypedName) {
+    ShownWindow s;
+    // A typed name is taken as it stands, even one that names no file (the loader then reports it).
+    const std::string typed = s.home.file("typed.bin");
+    QStringList filters;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        filters = d->nameFilters();
+        auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    const auto chosen = s.window->AskOpenFileName("NES ROMz (*.NES)|*.NES");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->fileName, typed);
+    EXPECT_EQ(chosen->fileTitle, "typed.bin");
+    EXPECT_EQ(filters, QStringList({"NES ROMz (*.NES *.nes)"}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // the dialog is gone before the caller goes on
+
+    WhenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    EXPECT_FALSE(s.window->AskOpenFileName("NES ROMz (*.NES)|*.NES").has_value());
+
+    s.window->AnswerNextOpen("/x/y.nes");  // the command line's ROM: answered once, without a dialog
+    const auto preset = s.window->AskOpenFileName("NES ROMz (*.NES)|*.NES");
+    ASSERT_TRUE(preset.has_value());
+    EXPECT_EQ(preset->fileTitle, "y.nes");
+}
+
+TEST(MainWindow, Skins) {
+    ShownWindow s;
+    QLabel* def = s.window->defaultSkin();
+    QLabel* own = s.window->loadedSkin();
+    EXPECT_TRUE(def->isVisible());
+    EXPECT_EQ(def->geometry(), QRect(-8, 0, 800, 600));
+    EXPECT_FALSE(own->isVisible());
+
+    // Not a picture: the current skin stays.
+    const std::string junk = s.home.WriteText("junk.jpg", "not a picture");
+    EXPECT_FALSE(s.window->LoadSkin(QString::fromStdString(junk)));
+    EXPECT_TRUE(def->isVisible());
+    EXPECT_FALSE(own->isVisible());
+
+    // Cancelling the skin dialog leaves the skin too.
+    WhenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    Find(*s.window, "mnuskinload")->trigger();
+    EXPECT_TRUE(def->isVisible());
+
+    QImage picture(123, 45, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    const QString bmp = QString::fromStdString(s.home.file("skin.bmp"));
+    ASSERT_TRUE(picture.save(bmp));
+    EXPECT_TRUE(s.window->LoadSkin(bmp));
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_FALSE(def->isVisible());
+    EXPECT_EQ(own->geometry(), QRect(0, 0, 123, 45));  // natural size, top-left corner
+
+    Find(*s.window, "skindef")->trigger();
+    EXPECT_TRUE(def->isVisible());
+    EXPECT_FALSE(own->isVisible());
+}
+
+TEST(MainWindow, KeysWindowIsModalKeptAndClosedByOk) {
+    ShownWindow s;
+    KeysWindow* seen[2] = {};
+    QStringList labels;
+    for (int round = 0; round < 2; ++round) {
+        WhenModal<KeysWindow>([&, round](KeysWindow* k) {
+            seen[round] = k;
+            if (round == 0) {
+                for (QLabel* l : k->findChildren<QLabel*>()) labels << l->text();
+                EXPECT_EQ(k->windowTitle(), "Keys ...");
+            }
+            k->okButton()->click();
+        });
+        Find(*s.window, "Menu_Help_Keys")->trigger();
+    }
+    EXPECT_NE(seen[0], nullptr);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_FALSE(seen[0]->isVisible());
+    EXPECT_EQ(labels,
+              QStringList({"A = Select", "S = Start", "Z = Button A", "X = Button B", "Cursor Keys = Pad"}));
+    EXPECT_EQ(seen[0]->findChild<QLabel*>("Label1_4")->pos(), QPoint(188, 16));
+}
+
+}  // namespace
+}  // namespace lumbra::test
