@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/about_window.h"
 #include "ui/debugger_window.h"
 #include "ui/default_skin.h"
 #include "ui/keys_window.h"
@@ -187,6 +188,9 @@ void MainWindow::ShowKeys() {
 }
 
 void MainWindow::ShowAbout() {
+    // A fresh window each time: its star field starts anew at every showing.
+    lumbra::AboutWindow about(this);
+    about.exec();
 }
 
 // --- skins -----------------------------------------------------------------------------------------------

@@ -206,5 +206,41 @@ TEST(MainWindow, KeysWindowIsModalKeptAndClosedByOk) {
     EXPECT_EQ(seen[0]->findChild<QLabel*>("Label1_4")->pos(), QPoint(188, 16));
 }
 
+TEST(MainWindow, AboutIsAFreshModalWindowEachTime) {
+    ShownWindow s;
+    QDialog* seen[2] = {};
+    for (int round = 0; round < 2; ++round) {
+        WhenModal<QDialog>([&, round](QDialog* d) {
+            seen[round] = d;
+            EXPECT_EQ(d->windowTitle(), "About Lumbra 32");
+            d->done(0);
+        });
+        Find(*s.window, "Menu_Help_About")->trigger();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_NE(seen[0], nullptr);
+    EXPECT_NE(seen[1], nullptr);
+}
+
+TEST(MainWindow, OptionsIsOneKeptModalWindowAndPauses) {
+    ShownWindow s;
+    s.home.WriteText("lumbra32.ini",
+                     "[Options]\r\nResolution=256x240\r\nDoubble Buffer=Nope\r\nUse Mask=Nope\r\n"
+                     "Dirty Retangle=Nope\r\nCPU Cycles=115\r\nFrameskip=0\r\n");
+    QDialog* seen[2] = {};
+    for (int round = 0; round < 2; ++round) {
+        s.emu().flags().Paused = false;
+        WhenModal<QDialog>([&, round](QDialog* d) {
+            seen[round] = d;
+            EXPECT_TRUE(s.emu().flags().Paused);
+            EXPECT_EQ(qobject_cast<QMessageBox*>(d), nullptr) << "a message box instead of the dialog";
+            d->hide();
+        });
+        Find(*s.window, "mnuOpt")->trigger();
+    }
+    EXPECT_NE(seen[0], nullptr);
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
 }  // namespace
 }  // namespace lumbra::test
