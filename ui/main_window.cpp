@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +41,8 @@ int PadKeyCode(int qtKey) {
 
 MainWindow::MainWindow(const std::string& home) : QMainWindow(nullptr), QtToolkit(this), emu_(*this, home) {
     setWindowTitle("Lumbra 32 0.17 Graywind");
+    // Maximized; its normal size is the screen's too, for desktops without a window manager to maximize it.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());
     setWindowState(Qt::WindowMaximized);
 
     auto* area = new QWidget(this);
