@@ -122,9 +122,9 @@ int RunDesktop(int argc, char** argv, const std::vector<std::string>& args) {
             window.emu().MenuOpen();
             if (!measured) return;
             if (o.bench) run.PrintBench(window.emu());
-            std::fflush(nullptr);
-            // A failed first open ends the measured run like the headless one.
-            std::exit(window.emu().cart().RomLoaded ? 0 : 2);
+            // The measured run ends through the event loop, so the window and the application are taken
+            // down in order. A failed first open ends it like the headless one, with status 2.
+            QCoreApplication::exit(window.emu().cart().RomLoaded ? 0 : 2);
         });
     }
     return app.exec();
