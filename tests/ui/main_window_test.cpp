@@ -95,6 +95,27 @@ TEST(MainWindow, MenuStatesOverStartLayoutAndRun) {
     ExpectStates(*s.window, {false, true, false, true}, "after a run");
 }
 
+TEST(MainWindow, PauseEntryPausesAndResumesOnce) {
+    ShownWindow s;
+    s.emu().OpenRom({DemoRom(), "demo.nes"});
+    QAction* pause = Find(*s.window, "Menu_Emu_Pause");
+    StopAfter never(1L << 40);
+    s.emu().SetObserver(&never);
+    // Chosen while the loop runs (inside one of its yields): the loop stops at the end of its block.
+    QTimer::singleShot(10, pause, [pause] { pause->trigger(); });
+    s.emu().MenuStart();
+    EXPECT_TRUE(s.emu().flags().Paused);
+    EXPECT_TRUE(pause->isChecked());
+    EXPECT_EQ(never.entries, 1);  // setting the tick from the command did not run the command again
+
+    StopAfter stop(2);
+    s.emu().SetObserver(&stop);
+    pause->trigger();  // resumes: one more loop, ended by the observer
+    s.emu().SetObserver(nullptr);
+    EXPECT_EQ(stop.entries, 1);
+    EXPECT_FALSE(pause->isChecked());
+}
+
 TEST(MainWindow, StatusPanelsAtStartUp) {
     ShownWindow s;
     EXPECT_EQ(s.window->statusPanel(1)->text(), "Frameskip :");
