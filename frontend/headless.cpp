@@ -13,7 +13,7 @@
 namespace lumbra {
 
 const char* UsageText() {
-    return "usage: lumbra32 [--home DIR] [ROM]\n"
+    return "usage: lumbra32 [--home DIR] [--frames N] [--bench] [ROM]\n"
            "       lumbra32 --headless ROM [options]\n"
            "\n"
            "Options of --headless:\n"
