@@ -19,7 +19,8 @@ constexpr int kWidthTwips = 5280, kHeightTwips = 4095;
 const QColor kStarOutline(128, 128, 255);
 const QColor kStarFill(0, 255, 255);
 
-// The three fonts of the window are not found on most desktops here; DejaVu Sans stands in for each.
+// Each label asks for its own face (System, Comic Sans MS, Verdana) where one is installed; DejaVu Sans, which
+// every desktop of ours has, stands in for any that is missing.
 QFont LabelFont(const char* family, double points, bool bold) {
     QFont f;
     f.setFamilies({QString(family), QStringLiteral("DejaVu Sans")});
@@ -49,7 +50,7 @@ QPixmap Emblem() {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 14; ++i) {
-        const int x = (i * 37) % 100, y = (i * 11) % 32;
+        const int x = (i * 37 + 3) % 100, y = (i * 13 + 5) % 32;
         p.setPen(Qt::NoPen);
         p.setBrush(i % 3 ? kStarFill : kStarOutline);
         p.drawEllipse(QPointF(x, y), 1.2, 1.2);
@@ -58,8 +59,7 @@ QPixmap Emblem() {
     band.setColorAt(0, kStarOutline);
     band.setColorAt(1, kStarFill);
     p.setPen(QPen(QBrush(band), 1));
-    p.setFont(LabelFont("Verdana", 1, true));
-    QFont f = p.font();
+    QFont f = LabelFont("Verdana", 12, true);
     f.setPixelSize(20);
     p.setFont(f);
     p.drawText(QRect(0, 0, 100, 32), Qt::AlignCenter, QStringLiteral("L32"));
