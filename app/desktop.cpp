@@ -4,11 +4,10 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
+#include "frontend/measured_run.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -58,47 +57,6 @@ bool ParseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& o, s
     return true;
 }
 
-std::string ExecutableFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
-}
-
-// Counts frames (drawn or skipped) from the first loop entry, and pauses the run after the requested number.
-class MeasuredRun : public lumbra::RunObserver {
-public:
-    explicit MeasuredRun(std::optional<long> frames) : limit_(frames) {}
-
-    void LoopEntered(lumbra::Emu& emu) override {
-        if (!started_) {
-            started_ = true;
-            start_ = std::chrono::steady_clock::now();
-            instructionsAtStart_ = emu.machine().TotalInstructions;
-        }
-        if (limit_ && frames_ >= *limit_) emu.flags().Paused = true;
-    }
-    void FrameCounted(lumbra::Emu& emu) override {
-        ++frames_;
-        if (limit_ && frames_ >= *limit_) emu.flags().Paused = true;
-    }
-
-    void PrintBench(lumbra::Emu& emu) const {
-        const double s =
-            started_ ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() : 0.0;
-        const uint64_t n = emu.machine().TotalInstructions - instructionsAtStart_;
-        std::printf("frames: %ld  seconds: %.3f  fps: %.1f  instructions: %llu  mips: %.1f\n", frames_, s,
-                    s > 0 ? frames_ / s : 0.0, static_cast<unsigned long long>(n), s > 0 ? n / s / 1e6 : 0.0);
-        std::fflush(stdout);
-    }
-
-private:
-    std::optional<long> limit_;
-    long frames_ = 0;
-    bool started_ = false;
-    std::chrono::steady_clock::time_point start_;
-    uint64_t instructionsAtStart_ = 0;
-};
-
 }  // namespace
 
 int RunDesktop(int argc, char** argv, const std::vector<std::string>& args) {
@@ -109,8 +67,8 @@ int RunDesktop(int argc, char** argv, const std::vector<std::string>& args) {
         return 64;
     }
     QApplication app(argc, argv);
-    MainWindow window(o.home.empty() ? ExecutableFolder() : o.home);
-    MeasuredRun run(o.frames);
+    MainWindow window(o.home.empty() ? lumbra::ExecutableFolder() : o.home);
+    lumbra::MeasuredRun run(o.frames);
     const bool measured = o.frames || o.bench;
     if (measured) window.emu().SetObserver(&run);
     window.show();  // maximized; the load handler runs here

@@ -1,7 +1,6 @@
 // The headless program and its command line.
 #include "frontend/headless.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "core/disassembler.h"
 #include "frontend/emu.h"
+#include "frontend/measured_run.h"
 
 namespace lumbra {
 
@@ -205,20 +205,14 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& o,
 
 namespace {
 
-std::string ExecutableFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return ".";
-    return exe.parent_path().string();
-}
-
-// Counts frames, applies the pad script and ends the run after the requested number of frames.
-class HeadlessRun : public RunObserver {
+// Applies the pad script, and sets the program counter given with --pc at the start of the run.
+class HeadlessRun : public MeasuredRun {
 public:
-    HeadlessRun(const HeadlessOptions& o, std::vector<InputStep> steps) : o_(o), steps_(std::move(steps)) {}
+    HeadlessRun(const HeadlessOptions& o, std::vector<InputStep> steps)
+        : MeasuredRun(o.frames), o_(o), steps_(std::move(steps)) {}
 
     void ApplyInput(Emu& emu) {
-        while (next_ < steps_.size() && steps_[next_].frame <= frames_) {
+        while (next_ < steps_.size() && steps_[next_].frame <= frames()) {
             const uint8_t want = steps_[next_++].pad;
             // Through the same handlers as the keyboard, one key per changed button.
             const uint8_t have = emu.machine().PadState;
@@ -230,39 +224,16 @@ public:
         }
     }
 
-    void LoopEntered(Emu& emu) override {
-        if (!started_) {
-            started_ = true;
-            start_ = std::chrono::steady_clock::now();
-            instructionsAtStart_ = emu.machine().TotalInstructions;
-            if (o_.pc) SetPC(emu.machine(), *o_.pc);
-        }
-        if (o_.frames && frames_ >= *o_.frames) emu.flags().Paused = true;
+protected:
+    void Started(Emu& emu) override {
+        if (o_.pc) SetPC(emu.machine(), *o_.pc);
     }
-
-    void FrameCounted(Emu& emu) override {
-        ++frames_;
-        ApplyInput(emu);
-        if (o_.frames && frames_ >= *o_.frames) emu.flags().Paused = true;
-    }
-
-    long frames() const { return frames_; }
-    double seconds() const {
-        if (!started_) return 0;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-    uint64_t instructions(const Emu& emu) const {
-        return const_cast<Emu&>(emu).machine().TotalInstructions - instructionsAtStart_;
-    }
+    void Counted(Emu& emu) override { ApplyInput(emu); }
 
 private:
     const HeadlessOptions& o_;
     std::vector<InputStep> steps_;
     size_t next_ = 0;
-    long frames_ = 0;
-    bool started_ = false;
-    std::chrono::steady_clock::time_point start_;
-    uint64_t instructionsAtStart_ = 0;
 };
 
 bool WriteRam(const Machine& m, const std::string& path) {
@@ -325,12 +296,7 @@ int RunHeadless(const HeadlessOptions& o) {
             status = 1;
         }
     }
-    if (o.bench) {
-        const double s = run.seconds();
-        const uint64_t n = run.instructions(emu);
-        std::printf("frames: %ld  seconds: %.3f  fps: %.1f  instructions: %llu  mips: %.1f\n", run.frames(), s,
-                    s > 0 ? run.frames() / s : 0.0, static_cast<unsigned long long>(n), s > 0 ? n / s / 1e6 : 0.0);
-    }
+    if (o.bench) run.PrintBench(emu);
     return status;
 }
 

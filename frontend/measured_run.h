@@ -1,0 +1,43 @@
+#pragma once
+// Counts frames from the first entry of the run loop, ends the run after a number of frames, and prints the
+// measurement line of --bench. Shared by the headless and the desktop program.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frontend/emu.h"
+
+namespace lumbra {
+
+class MeasuredRun : public RunObserver {
+public:
+    explicit MeasuredRun(std::optional<long> frames) : limit_(frames) {}
+
+    void LoopEntered(Emu& emu) override;
+    void FrameCounted(Emu& emu) override;
+
+    long frames() const { return frames_; }
+    // "frames: N  seconds: S  fps: F  instructions: I  mips: M" on stdout.
+    void PrintBench(const Emu& emu) const;
+
+protected:
+    // At the first entry of the loop, before the first block.
+    virtual void Started(Emu&) {}
+    // After each counted frame, before the frame limit is looked at; frames() is already the new count.
+    virtual void Counted(Emu&) {}
+
+private:
+    void PauseAtLimit(Emu& emu) const;
+
+    std::optional<long> limit_;
+    long frames_ = 0;
+    bool started_ = false;
+    std::chrono::steady_clock::time_point start_;
+    uint64_t instructionsAtStart_ = 0;
+};
+
+// The folder of the running executable (the program's folder), or "." when it cannot be found.
+std::string ExecutableFolder();
+
+}  // namespace lumbra
