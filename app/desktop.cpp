@@ -67,7 +67,7 @@ int RunDesktop(int argc, char** argv, const std::vector<std::string>& args) {
         return 64;
     }
     QApplication app(argc, argv);
-    MainWindow window(o.home.empty() ? lumbra::ExecutableFolder() : o.home);
+    lumbra::MainWindow window(o.home.empty() ? lumbra::ExecutableFolder() : o.home);
     lumbra::MeasuredRun run(o.frames);
     const bool measured = o.frames || o.bench;
     if (measured) window.emu().SetObserver(&run);

@@ -12,6 +12,8 @@
 #include "frontend/emu.h"
 #include "ui/twips.h"
 
+namespace lumbra {
+
 namespace {
 
 constexpr int kWidthTwips = 3870, kHeightTwips = 3225;
@@ -43,7 +45,7 @@ QString WithoutCr(const std::string& text) {
 
 }  // namespace
 
-DebuggerWindow::DebuggerWindow(lumbra::Emu& emu, QWidget* mainWindow)
+DebuggerWindow::DebuggerWindow(Emu& emu, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window), emu_(emu) {
     setWindowTitle("Debugger");
     // The designed size is taken as the inside of the window, so the buttons' row fits under the boxes.
@@ -114,3 +116,5 @@ void DebuggerWindow::closeEvent(QCloseEvent* event) {
     emu_.DebuggerButton(3);
     event->accept();
 }
+
+}  // namespace lumbra

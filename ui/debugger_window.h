@@ -9,14 +9,14 @@ class QPushButton;
 class QFrame;
 
 namespace lumbra {
+
 class Emu;
-}
 
 class DebuggerWindow : public QWidget {
 public:
     // Placed at once with its right edge on the main window's left edge, vertically centred on the screen,
     // and kept inside the screen.
-    DebuggerWindow(lumbra::Emu& emu, QWidget* mainWindow);
+    DebuggerWindow(Emu& emu, QWidget* mainWindow);
 
     // The two boxes take "\r\n"-joined lines; they are shown with the CRs removed.
     void SetTexts(const std::string& disa, const std::string& registros);
@@ -37,9 +37,11 @@ protected:
 private:
     void PlaceBesides(QWidget* mainWindow);
 
-    lumbra::Emu& emu_;
+    Emu& emu_;
     QPlainTextEdit* registros_;
     QPlainTextEdit* disa_;
     QPushButton* buttons_[4];
     QFrame* bars_[2];
 };
+
+}  // namespace lumbra

@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+namespace lumbra {
+
 QPixmap MakeDefaultSkin() {
     constexpr int kWidth = 800, kHeight = 600;
     QPixmap skin(kWidth, kHeight);
@@ -22,3 +24,5 @@ QPixmap MakeDefaultSkin() {
     p.fillRect(QRect(0, 0, kWidth, 120), band);
     return skin;
 }
+
+}  // namespace lumbra

@@ -3,4 +3,9 @@
 #include <QPixmap>
 
 // A dark blue-grey vertical gradient with a faint 20-pixel grid and a soft light band near the top.
+
+namespace lumbra {
+
 QPixmap MakeDefaultSkin();
+
+}  // namespace lumbra

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+namespace lumbra {
+
 namespace {
 
 std::vector<std::string> Split(const std::string& text, char sep) {
@@ -56,3 +58,5 @@ std::string QtFileFilter(const std::string& filter) {
     }
     return out;
 }
+
+}  // namespace lumbra

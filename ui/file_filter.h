@@ -7,4 +7,9 @@
 // case, so "*.NES" also lists the "*.nes" files people usually have on case-sensitive file systems. A
 // "(...)" at the end of a description is replaced by the patterns, since Qt reads the patterns from there.
 // A description without a pattern after it is offered with "*". An empty filter gives an empty text.
+
+namespace lumbra {
+
 std::string QtFileFilter(const std::string& filter);
+
+}  // namespace lumbra

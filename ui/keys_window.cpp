@@ -6,6 +6,8 @@
 
 #include "ui/twips.h"
 
+namespace lumbra {
+
 KeysWindow::KeysWindow(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
@@ -36,3 +38,5 @@ KeysWindow::KeysWindow(QWidget* owner)
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::hide);
 }
+
+}  // namespace lumbra

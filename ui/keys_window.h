@@ -5,6 +5,8 @@
 
 class QPushButton;
 
+namespace lumbra {
+
 class KeysWindow : public QDialog {
 public:
     explicit KeysWindow(QWidget* owner);
@@ -13,3 +15,5 @@ public:
 private:
     QPushButton* ok_;
 };
+
+}  // namespace lumbra

@@ -20,6 +20,8 @@
 #include "ui/options_dialog.h"
 #include "ui/picture_widget.h"
 
+namespace lumbra {
+
 namespace {
 constexpr const char* kSkinFilter = "JPG Files (*.jpg)|*.jpg|GIF Files (*.gif)|*.gif|BMP Files (*.bmp)|*.bmp";
 constexpr const char* kPanel2AtStart = "Tip: Frames Skiped, press + to increase or - to decrease";
@@ -31,10 +33,10 @@ int PadKeyCode(int qtKey) {
         case Qt::Key_X: return 'X';
         case Qt::Key_A: return 'A';
         case Qt::Key_S: return 'S';
-        case Qt::Key_Up: return lumbra::kKeyUp;
-        case Qt::Key_Down: return lumbra::kKeyDown;
-        case Qt::Key_Left: return lumbra::kKeyLeft;
-        case Qt::Key_Right: return lumbra::kKeyRight;
+        case Qt::Key_Up: return kKeyUp;
+        case Qt::Key_Down: return kKeyDown;
+        case Qt::Key_Left: return kKeyLeft;
+        case Qt::Key_Right: return kKeyRight;
         default: return 0;
     }
 }
@@ -111,7 +113,7 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::BuildStatusBar() {
-    const char* const texts[4] = {lumbra::kPanel1, kPanel2AtStart, lumbra::kPanel3, lumbra::kPanel4};
+    const char* const texts[4] = {kPanel1, kPanel2AtStart, kPanel3, kPanel4};
     const int stretch[4] = {0, 1, 1, 1};
     for (int i = 0; i < 4; ++i) {
         panels_[i] = new QLabel(texts[i], this);
@@ -124,18 +126,18 @@ void MainWindow::BuildStatusBar() {
 
 // --- toolkit ---------------------------------------------------------------------------------------------
 
-QAction* MainWindow::action(lumbra::MenuItem item) const {
+QAction* MainWindow::action(MenuItem item) const {
     switch (item) {
-        case lumbra::MenuItem::Start: return start_;
-        case lumbra::MenuItem::Pause: return pause_;
-        case lumbra::MenuItem::Reset: return reset_;
+        case MenuItem::Start: return start_;
+        case MenuItem::Pause: return pause_;
+        case MenuItem::Reset: return reset_;
     }
     return start_;
 }
 
-void MainWindow::SetMenuEnabled(lumbra::MenuItem item, bool enabled) { action(item)->setEnabled(enabled); }
+void MainWindow::SetMenuEnabled(MenuItem item, bool enabled) { action(item)->setEnabled(enabled); }
 
-void MainWindow::SetMenuChecked(lumbra::MenuItem item, bool checked) {
+void MainWindow::SetMenuChecked(MenuItem item, bool checked) {
     QAction* a = action(item);
     a->setCheckable(true);
     a->setChecked(checked);
@@ -145,7 +147,7 @@ void MainWindow::SetStatusPanel(int panel, const std::string& text) {
     if (panel >= 1 && panel <= 4) panels_[panel - 1]->setText(QString::fromStdString(text));
 }
 
-void MainWindow::PlacePicture(int index, const lumbra::PicturePlace& p) {
+void MainWindow::PlacePicture(int index, const PicturePlace& p) {
     if (index < 0 || index > 1) return;
     // Never larger than the picture's storage, so painting never reads beyond its pixels.
     const QImage& img = pant_[index]->image();
@@ -181,7 +183,7 @@ void MainWindow::SetDebuggerText(const std::string& disa, const std::string& reg
 }
 
 void MainWindow::ShowOptions() {
-    if (!options_) options_ = new lumbra::OptionsDialog(emu_, this);
+    if (!options_) options_ = new OptionsDialog(emu_, this);
     options_->exec();
 }
 
@@ -192,7 +194,7 @@ void MainWindow::ShowKeys() {
 
 void MainWindow::ShowAbout() {
     // A fresh window each time: its star field starts anew at every showing.
-    lumbra::AboutWindow about(this);
+    AboutWindow about(this);
     about.exec();
 }
 
@@ -216,7 +218,7 @@ void MainWindow::ShowDefaultSkin() {
 }
 
 void MainWindow::MenuSkinLoad() {
-    const std::optional<lumbra::FileChoice> file = AskOpenFileName(kSkinFilter);
+    const std::optional<FileChoice> file = AskOpenFileName(kSkinFilter);
     if (!file || file->fileName.empty()) return;  // cancelled: the current skin stays
     LoadSkin(QString::fromStdString(file->fileName));
 }
@@ -251,8 +253,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::ReleasePad() {
-    for (const int code : {int('Z'), int('X'), int('A'), int('S'), lumbra::kKeyUp, lumbra::kKeyDown,
-                           lumbra::kKeyLeft, lumbra::kKeyRight})
+    for (const int code : {int('Z'), int('X'), int('A'), int('S'), kKeyUp, kKeyDown,
+                           kKeyLeft, kKeyRight})
         emu_.KeyUp(code, false, false, false);
 }
 
@@ -276,3 +278,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     std::fflush(nullptr);
     std::exit(0);
 }
+
+}  // namespace lumbra

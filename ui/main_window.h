@@ -1,6 +1,6 @@
 #pragma once
 // The main window: menus, status bar, the skin, the two screen pictures and the keyboard, over the
-// emulator's front-end logic (lumbra::Emu), for which it is the toolkit.
+// emulator's front-end logic (Emu), for which it is the toolkit.
 #include <QMainWindow>
 #include <array>
 #include <string>
@@ -10,12 +10,13 @@
 
 class QAction;
 class QLabel;
+
+namespace lumbra {
+
 class PictureWidget;
 class DebuggerWindow;
 class KeysWindow;
-namespace lumbra {
 class OptionsDialog;
-}
 
 class MainWindow : public QMainWindow, public QtToolkit {
 public:
@@ -24,13 +25,13 @@ public:
     explicit MainWindow(const std::string& home);
     ~MainWindow() override;
 
-    lumbra::Emu& emu() { return emu_; }
+    Emu& emu() { return emu_; }
 
     // The rest of the toolkit.
-    void SetMenuEnabled(lumbra::MenuItem item, bool enabled) override;
-    void SetMenuChecked(lumbra::MenuItem item, bool checked) override;
+    void SetMenuEnabled(MenuItem item, bool enabled) override;
+    void SetMenuChecked(MenuItem item, bool checked) override;
     void SetStatusPanel(int panel, const std::string& text) override;
-    void PlacePicture(int index, const lumbra::PicturePlace& place) override;
+    void PlacePicture(int index, const PicturePlace& place) override;
     void ShowPicture(int index, bool visible) override;
     void RequestRepaint() override;
     void ShowDebugger(bool visible) override;
@@ -63,12 +64,12 @@ protected:
 private:
     void BuildMenus();
     void BuildStatusBar();
-    QAction* action(lumbra::MenuItem item) const;
+    QAction* action(MenuItem item) const;
     void MenuSkinLoad();
     void ReleasePad();
     DebuggerWindow& Debugger();
 
-    lumbra::Emu emu_;
+    Emu emu_;
     bool loaded_ = false;
     QAction* start_ = nullptr;
     QAction* pause_ = nullptr;
@@ -79,8 +80,10 @@ private:
     QLabel* image2_ = nullptr;
     DebuggerWindow* debugger_ = nullptr;
     KeysWindow* keys_ = nullptr;
-    lumbra::OptionsDialog* options_ = nullptr;
+    OptionsDialog* options_ = nullptr;
 };
 
 // The key code of a pad key as the front end numbers keys (Z X A S and the arrows), or 0 for any other key.
 int PadKeyCode(int qtKey);
+
+}  // namespace lumbra

@@ -3,7 +3,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-PictureWidget::PictureWidget(lumbra::Surface& surface, QWidget* parent)
+namespace lumbra {
+
+PictureWidget::PictureWidget(Surface& surface, QWidget* parent)
     : QWidget(parent),
       image_(reinterpret_cast<uchar*>(surface.data()), surface.width(), surface.height(),
              static_cast<qsizetype>(surface.width()) * 4, QImage::Format_RGB32) {
@@ -18,3 +20,5 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect() & image_.rect();
     painter.drawImage(area.topLeft(), image_, area);
 }
+
+}  // namespace lumbra

@@ -7,9 +7,11 @@
 
 #include "video/surface.h"
 
+namespace lumbra {
+
 class PictureWidget : public QWidget {
 public:
-    PictureWidget(lumbra::Surface& surface, QWidget* parent);
+    PictureWidget(Surface& surface, QWidget* parent);
 
     // The QImage that the widget paints: the surface's pixels, 32-bit RGB, one row every 640 * 4 bytes.
     const QImage& image() const { return image_; }
@@ -20,3 +22,5 @@ protected:
 private:
     QImage image_;
 };
+
+}  // namespace lumbra

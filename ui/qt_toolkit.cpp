@@ -9,23 +9,25 @@
 
 #include "ui/file_filter.h"
 
+namespace lumbra {
+
 void QtToolkit::Yield() { QCoreApplication::processEvents(); }
 
 namespace {
-QMessageBox::Icon QtIcon(lumbra::Icon icon) {
+QMessageBox::Icon QtIcon(Icon icon) {
     switch (icon) {
-        case lumbra::Icon::Critical: return QMessageBox::Critical;
-        case lumbra::Icon::Exclamation: return QMessageBox::Warning;
-        case lumbra::Icon::Warning: return QMessageBox::Warning;
-        case lumbra::Icon::Information: return QMessageBox::Information;
-        case lumbra::Icon::None: break;
+        case Icon::Critical: return QMessageBox::Critical;
+        case Icon::Exclamation: return QMessageBox::Warning;
+        case Icon::Warning: return QMessageBox::Warning;
+        case Icon::Information: return QMessageBox::Information;
+        case Icon::None: break;
     }
     return QMessageBox::NoIcon;
 }
 }  // namespace
 
-void QtToolkit::MessageBox(const std::string& text, const std::string& title, lumbra::Icon icon) {
-    QMessageBox box(QtIcon(icon), QString::fromStdString(title.empty() ? lumbra::kAppTitle : title),
+void QtToolkit::MessageBox(const std::string& text, const std::string& title, Icon icon) {
+    QMessageBox box(QtIcon(icon), QString::fromStdString(title.empty() ? kAppTitle : title),
                     QString::fromStdString(text), QMessageBox::Ok, owner_);
     box.exec();
 }
@@ -35,7 +37,7 @@ void QtToolkit::EndProgram() {
     std::exit(3);
 }
 
-std::optional<lumbra::FileChoice> QtToolkit::AskOpenFileName(const std::string& filter) {
+std::optional<FileChoice> QtToolkit::AskOpenFileName(const std::string& filter) {
     QString chosen;
     if (preset_) {
         chosen = QString::fromStdString(*preset_);
@@ -51,5 +53,7 @@ std::optional<lumbra::FileChoice> QtToolkit::AskOpenFileName(const std::string& 
         lastFolder_ = QFileInfo(chosen).absolutePath();
     }
     if (chosen.isEmpty()) return std::nullopt;
-    return lumbra::FileChoice{chosen.toStdString(), QFileInfo(chosen).fileName().toStdString()};
+    return FileChoice{chosen.toStdString(), QFileInfo(chosen).fileName().toStdString()};
 }
+
+}  // namespace lumbra

@@ -9,7 +9,9 @@
 
 class QWidget;
 
-class QtToolkit : public lumbra::Toolkit {
+namespace lumbra {
+
+class QtToolkit : public Toolkit {
 public:
     // owner: the parent of the boxes and dialogs (may be null).
     explicit QtToolkit(QWidget* owner) : owner_(owner) {}
@@ -17,12 +19,12 @@ public:
     // Lets every pending event run (menu commands, keys, debugger buttons, repaints), then returns.
     void Yield() override;
     // A modal box with one OK button; the icon as the program names it, the given title.
-    void MessageBox(const std::string& text, const std::string& title, lumbra::Icon icon) override;
+    void MessageBox(const std::string& text, const std::string& title, Icon icon) override;
     // Ends the program at once with status 3 (called after a fatal message box has been closed).
     void EndProgram() override;
     // The open-file dialog. A typed name that names no existing file is returned as it stands, so the
     // caller reports it like any file it cannot read. The dialog is gone when this returns.
-    std::optional<lumbra::FileChoice> AskOpenFileName(const std::string& filter) override;
+    std::optional<FileChoice> AskOpenFileName(const std::string& filter) override;
 
     // The next open-file question is answered with this file, without a dialog (the ROM of the command line).
     void AnswerNextOpen(const std::string& fileName) { preset_ = fileName; }
@@ -32,3 +34,5 @@ private:
     std::optional<std::string> preset_;
     QString lastFolder_;  // the dialog opens where the previous choice was made
 };
+
+}  // namespace lumbra

@@ -19,7 +19,7 @@ TEST(FileFilter, ConvertsToQtsFormWithBothCases) {
         {"Empty|", "Empty (*)"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(QtFileFilter(c.in), c.out) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(lumbra::QtFileFilter(c.in), c.out) << c.in;
 }
 
 }  // namespace
