@@ -6,7 +6,9 @@
 
 #include "core/machine.h"
 #include "core/toolkit.h"
-#include "video/screens.h"
+#include "video/background.h"
+#include "video/sprites.h"
+#include "video/tile_cache.h"
 
 namespace {
 

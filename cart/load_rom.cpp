@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "cart/declaraciones.h"
+#include "cart/cartridge.h"
 #include "core/toolkit.h"
 
 namespace lumbra {

@@ -1,7 +1,7 @@
 // The mapper-0 layout: program pages at $8000-$FFFF, the last character page at PPU $0000-$1FFF.
 #include <string>
 
-#include "cart/declaraciones.h"
+#include "cart/cartridge.h"
 #include "core/cpu6502.h"
 #include "core/toolkit.h"
 

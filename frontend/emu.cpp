@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "video/bmp_writer.h"
+#include "video/tile_cache.h"
+
 namespace lumbra {
 
 namespace {

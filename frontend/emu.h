@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "cart/declaraciones.h"
+#include "cart/cartridge.h"
 #include "core/cpu6502.h"
 #include "core/machine.h"
 #include "core/toolkit.h"

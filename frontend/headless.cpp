@@ -9,6 +9,7 @@
 #include "core/disassembler.h"
 #include "frontend/emu.h"
 #include "frontend/measured_run.h"
+#include "video/bmp_writer.h"
 
 namespace lumbra {
 

@@ -5,6 +5,8 @@
 
 #include "core/disassembler.h"
 #include "frontend/emu.h"
+#include "video/background.h"
+#include "video/sprites.h"
 
 namespace lumbra {
 

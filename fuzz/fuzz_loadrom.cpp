@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "cart/declaraciones.h"
+#include "cart/cartridge.h"
 #include "core/toolkit.h"
-#include "video/screens.h"
+#include "video/tile_cache.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The background renderer: one name table into the drawing picture, one 8 x 8 copy per cell whose tile
 // number changed since it was last drawn (or every cell after RedrawAll).
-#include "video/screens.h"
+#include "video/background.h"
 
 namespace lumbra {
 

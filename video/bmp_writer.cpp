@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "video/screens.h"
+#include "video/bmp_writer.h"
 
 namespace lumbra {
 

@@ -9,8 +9,6 @@
 
 namespace lumbra {
 
-class Toolkit;
-
 struct Screens {
     Screens();
 
@@ -35,15 +33,5 @@ struct Screens {
     // Start-up flag: sprites drawn with their masks (transparent) rather than as plain 8 x 8 copies.
     bool UseMask = false;
 };
-
-// Decodes PpuMem $0000-$1FFF into Pat[0..7], after one yield.
-void BuildTileCache(const Machine& m, Screens& s, Toolkit& tk);
-// Draws the selected name table into Pant[0], only the cells that changed unless RedrawAll.
-void DrawBackground(const Machine& m, Screens& s);
-// Restores, saves and draws the 64 sprites on Pant[0].
-void DrawSprites(const Machine& m, Screens& s);
-
-// Writes a picture (or its top-left width x height) as a 24-bit uncompressed BMP. False when it cannot.
-bool WriteBmp(const Surface& picture, int width, int height, const char* path);
 
 }  // namespace lumbra

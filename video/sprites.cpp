@@ -2,7 +2,7 @@
 // each drawn frame first copies back the areas saved under the last frame's sprites, then saves the
 // areas under this frame's sprites, then draws them. All restores come before the first save and all
 // saves before the first draw, so no saved area ever holds a sprite and overlaps restore cleanly.
-#include "video/screens.h"
+#include "video/sprites.h"
 
 namespace lumbra {
 

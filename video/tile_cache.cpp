@@ -1,7 +1,7 @@
 // Decodes the two pattern tables into ready-made 8 x 8 tile pictures, so that every background tile and
 // every sprite is later one block copy. Paid once per opened cartridge.
 #include "core/toolkit.h"
-#include "video/screens.h"
+#include "video/tile_cache.h"
 
 namespace lumbra {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cart/declaraciones.h"
+#include "cart/cartridge.h"
 #include "fixtures.h"
 #include "recording_toolkit.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cart/declaraciones.h"
+#include "cart/cartridge.h"
 #include "recording_toolkit.h"
 
 namespace lumbra {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "render_fixture.h"
+#include "video/background.h"
 
 namespace lumbra {
 namespace {

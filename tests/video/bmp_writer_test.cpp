@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fixtures.h"
-#include "video/screens.h"
+#include "video/bmp_writer.h"
 
 namespace lumbra {
 namespace {

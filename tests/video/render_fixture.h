@@ -6,7 +6,7 @@
 #include <string>
 
 #include "recording_toolkit.h"
-#include "video/screens.h"
+#include "video/tile_cache.h"
 
 namespace lumbra::test {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "render_fixture.h"
+#include "video/sprites.h"
 
 namespace lumbra {
 namespace {
