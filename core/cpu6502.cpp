@@ -332,7 +332,7 @@ int16_t Run(Machine& m, int16_t budget, Hook* hook) {
     while (cyc <= budget) {
         if constexpr (!std::is_same_v<Hook, NoTrace>) {
             Store(m, r);
-            hook->BeforeInstruction(m, cyc);
+            if (!hook->BeforeInstruction(m, cyc)) break;
         }
         // A cell may hold any 16-bit value; one outside 0..255 has no table entry (no cycles, no mode) and
         // no execution case.

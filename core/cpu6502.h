@@ -15,12 +15,15 @@ void BuildOpcodeTable(Machine& m);
 int16_t ExecuteCpu(Machine& m, int16_t budget);
 
 // Called before every instruction by the traced interpreter, with the cycles charged so far in this call.
+// Returning false stops the call before that instruction: it is neither run nor counted, and the call
+// returns budget - cycles charged so far (zero or more), with the registers stored.
 class TraceHook {
 public:
     virtual ~TraceHook() = default;
-    virtual void BeforeInstruction(const Machine& m, int cyclesInCall) = 0;
+    virtual bool BeforeInstruction(const Machine& m, int cyclesInCall) = 0;
 };
-// The same interpreter with a hook before every instruction (used by --trace; the plain one pays nothing).
+// The same interpreter with a hook before every instruction (used by --trace and by breakpoints; the plain
+// one pays nothing).
 int16_t ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook);
 
 // The same interpreter over a flat 64 KiB memory: every data access reads or writes CpuMem[address] with no

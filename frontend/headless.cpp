@@ -66,10 +66,11 @@ std::string TraceLine(const Machine& m, uint64_t cycles) {
     return line;
 }
 
-void TraceWriter::BeforeInstruction(const Machine& m, int cyclesInCall) {
+bool TraceWriter::BeforeInstruction(const Machine& m, int cyclesInCall) {
     const std::string line = TraceLine(m, m.TotalCycles + static_cast<uint64_t>(cyclesInCall));
     std::fputs(line.c_str(), out_);
     std::fputc('\n', out_);
+    return true;
 }
 
 // --- command line ----------------------------------------------------------------------------------------

@@ -61,7 +61,7 @@ private:
 class TraceWriter : public TraceHook {
 public:
     explicit TraceWriter(std::FILE* out) : out_(out) {}
-    void BeforeInstruction(const Machine& m, int cyclesInCall) override;
+    bool BeforeInstruction(const Machine& m, int cyclesInCall) override;
 
 private:
     std::FILE* out_;

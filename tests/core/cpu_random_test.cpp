@@ -23,7 +23,10 @@ struct Rng {
 };
 
 struct CountingHook : TraceHook {
-    void BeforeInstruction(const Machine&, int) override { ++calls; }
+    bool BeforeInstruction(const Machine&, int) override {
+        ++calls;
+        return true;
+    }
     int calls = 0;
 };
 
