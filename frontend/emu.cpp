@@ -2,7 +2,6 @@
 #include "frontend/emu.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "video/bmp_writer.h"
 #include "video/tile_cache.h"
@@ -173,24 +172,14 @@ void Emu::MenuSnapshot() {
     WriteBmp(s_->Pant[0], place_.width, place_.height, SnapshotPath().c_str());
 }
 
-namespace {
-int PadBit(int keyCode) {
-    if (keyCode <= 0 || keyCode > 255) return -1;
-    const char* p = std::strchr(kKeyMap, keyCode);
-    return p ? static_cast<int>(p - kKeyMap) : -1;
-}
-}  // namespace
-
 void Emu::KeyDown(int keyCode, bool shift, bool ctrl, bool alt) {
     if (shift || ctrl || alt) return;
-    const int bit = PadBit(keyCode);
-    if (bit >= 0) m_->PadState = static_cast<uint8_t>(m_->PadState | (1 << bit));
+    if (const PadKey* k = PadKeyForCode(keyCode)) m_->PadState = static_cast<uint8_t>(m_->PadState | (1 << k->bit));
 }
 
 void Emu::KeyUp(int keyCode, bool shift, bool ctrl, bool alt) {
     if (shift || ctrl || alt) return;
-    const int bit = PadBit(keyCode);
-    if (bit >= 0) m_->PadState = static_cast<uint8_t>(m_->PadState & ~(1 << bit));
+    if (const PadKey* k = PadKeyForCode(keyCode)) m_->PadState = static_cast<uint8_t>(m_->PadState & ~(1 << k->bit));
 }
 
 void Emu::SetFrameSkipPanel() { tk_.SetStatusPanel(2, std::to_string(f_.FrameSkip)); }

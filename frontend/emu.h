@@ -12,15 +12,12 @@
 #include "core/cpu6502.h"
 #include "core/machine.h"
 #include "core/toolkit.h"
+#include "frontend/pad_keys.h"
 #include "settings/ini.h"
 #include "video/ddraw.h"
 #include "video/screens.h"
 
 namespace lumbra {
-
-// The pad keys as key codes, in pad-bit order: Z, X, A, S and the Up, Down, Left, Right arrows.
-inline constexpr char kKeyMap[] = "ZXAS&(%'";
-inline constexpr int kKeyUp = 38, kKeyDown = 40, kKeyLeft = 37, kKeyRight = 39;
 
 // Texts of the status bar as the window starts.
 inline constexpr const char* kPanel1 = "Frameskip :";
@@ -79,7 +76,7 @@ public:
     // Debugger buttons 0..3 (Step, Run, BreakPt, Close).
     void DebuggerButton(int index);
 
-    // Keyboard: key codes as in kKeyMap; the typed character for "+" and "-".
+    // Keyboard: key codes as KeyMap numbers them (frontend/pad_keys.h); the typed character for "+" and "-".
     void KeyDown(int keyCode, bool shift, bool ctrl, bool alt);
     void KeyUp(int keyCode, bool shift, bool ctrl, bool alt);
     void KeyPress(char c);

@@ -77,20 +77,6 @@ bool TraceWriter::BeforeInstruction(const Machine& m, int cyclesInCall) {
 
 namespace {
 
-int KeyCodeForLetter(char c) {
-    switch (c) {
-        case 'Z': return 'Z';
-        case 'X': return 'X';
-        case 'A': return 'A';
-        case 'S': return 'S';
-        case 'U': return kKeyUp;
-        case 'D': return kKeyDown;
-        case 'L': return kKeyLeft;
-        case 'R': return kKeyRight;
-        default: return 0;
-    }
-}
-
 bool ParseLong(const std::string& s, long& out, int base = 10) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -123,12 +109,12 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>& out, std:
                 return false;
             }
             for (char c : keys) {
-                const int code = KeyCodeForLetter(c);
-                if (code == 0) {
+                const PadKey* key = PadKeyForLetter(c);
+                if (!key) {
                     error = std::string("bad key '") + c + "' in --input (use Z X A S U D L R or -)";
                     return false;
                 }
-                step.pad = static_cast<uint8_t>(step.pad | (1 << (std::strchr(kKeyMap, code) - kKeyMap)));
+                step.pad = static_cast<uint8_t>(step.pad | (1 << key->bit));
             }
         }
         if (!out.empty() && frame < out.back().frame) {
@@ -218,10 +204,10 @@ public:
             const uint8_t want = steps_[next_++].pad;
             // Through the same handlers as the keyboard, one key per changed button.
             const uint8_t have = emu.machine().PadState;
-            for (int bit = 0; bit < 8; ++bit) {
-                const int mask = 1 << bit;
-                if ((want & mask) && !(have & mask)) emu.KeyDown(kKeyMap[bit], false, false, false);
-                if (!(want & mask) && (have & mask)) emu.KeyUp(kKeyMap[bit], false, false, false);
+            for (const PadKey& key : KeyMap) {
+                const int mask = 1 << key.bit;
+                if ((want & mask) && !(have & mask)) emu.KeyDown(key.keyCode, false, false, false);
+                if (!(want & mask) && (have & mask)) emu.KeyUp(key.keyCode, false, false, false);
             }
         }
     }

@@ -28,18 +28,15 @@ constexpr const char* kPanel2AtStart = "Tip: Frames Skiped, press + to increase 
 }  // namespace
 
 int PadKeyCode(int qtKey) {
-    switch (qtKey) {
-        case Qt::Key_Z: return 'Z';
-        case Qt::Key_X: return 'X';
-        case Qt::Key_A: return 'A';
-        case Qt::Key_S: return 'S';
-        case Qt::Key_Up: return kKeyUp;
-        case Qt::Key_Down: return kKeyDown;
-        case Qt::Key_Left: return kKeyLeft;
-        case Qt::Key_Right: return kKeyRight;
-        default: return 0;
-    }
+    // Qt numbers the letter keys by their upper-case letters, as the front end does; its four arrow keys
+    // run Left, Up, Right, Down, the order of the front end's codes 37 to 40.
+    int code = 0;
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) code = qtKey;
+    if (qtKey >= Qt::Key_Left && qtKey <= Qt::Key_Down) code = kKeyLeft + (qtKey - Qt::Key_Left);
+    return PadKeyForCode(code) ? code : 0;
 }
+static_assert(Qt::Key_Up - Qt::Key_Left == kKeyUp - kKeyLeft && Qt::Key_Right - Qt::Key_Left == kKeyRight - kKeyLeft &&
+              Qt::Key_Down - Qt::Key_Left == kKeyDown - kKeyLeft);
 
 MainWindow::MainWindow(const std::string& home) : QMainWindow(nullptr), QtToolkit(this), emu_(*this, home) {
     setWindowTitle("Lumbra 32 0.17 Graywind");
@@ -253,9 +250,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::ReleasePad() {
-    for (const int code : {int('Z'), int('X'), int('A'), int('S'), kKeyUp, kKeyDown,
-                           kKeyLeft, kKeyRight})
-        emu_.KeyUp(code, false, false, false);
+    for (const PadKey& key : KeyMap) emu_.KeyUp(key.keyCode, false, false, false);
 }
 
 bool MainWindow::event(QEvent* event) {

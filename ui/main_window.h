@@ -83,7 +83,7 @@ private:
     OptionsDialog* options_ = nullptr;
 };
 
-// The key code of a pad key as the front end numbers keys (Z X A S and the arrows), or 0 for any other key.
+// The front end's key code of a Qt key that drives the pad (a key of KeyMap), or 0 for any other key.
 int PadKeyCode(int qtKey);
 
 }  // namespace lumbra
