@@ -1,17 +1,23 @@
-// Interpreter throughput on a fixed CPU-bound 6502 workload: a bit-at-a-time CRC-32 over a 256-byte buffer
-// in RAM, repeated forever. It runs through ExecuteCpu with the console's bus, in blocks of 8 x 115 cycles
-// plus the previous block's overshoot, as the run loop calls it. Reported: emulated instructions per second.
+// Interpreter throughput on two fixed 6502 workloads, run through ExecuteCpu with the console's bus in blocks
+// of 8 x 115 cycles plus the previous block's overshoot, as the run loop calls it. Reported: emulated
+// instructions per second.
+//   Crc32Blocks      a bit-at-a-time CRC-32 over a 256-byte buffer in RAM, repeated forever (CPU-bound code)
+//   WaitLoopBlocks   CMP zp / BEQ back to it, the loop games spin in while they wait for vertical blank
+//   Placement/...    both workloads with the Machine placed at eight offsets from a 4 KiB boundary
+//                    (0 to 4096 bytes): the speed must not depend on where the Machine lies in memory
 //
-//   bench_cpu                                   the timed run
-//   bench_cpu --benchmark_filter=fixed          a fixed 20,000 blocks, for counting host instructions with
-//                                               valgrind --tool=callgrind: ExecuteCpu's inclusive Ir divided
-//                                               by the "all" counter (instructions it emulated)
+//   bench_cpu                                   the timed runs
+//   bench_cpu --benchmark_filter=fixed          a fixed 20,000 blocks of the CRC-32, for counting host
+//                                               instructions with valgrind --tool=callgrind: ExecuteCpu's
+//                                               inclusive Ir divided by the "all" counter (instructions it
+//                                               emulated)
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "core/cpu6502.h"
 #include "core/toolkit.h"
@@ -71,6 +77,16 @@ constexpr uint8_t kProgram[] = {
 };
 // clang-format on
 
+// Waits for $10 to change, as a game waits for its vertical-blank handler; nothing here ever changes it.
+// clang-format off
+constexpr uint8_t kWaitProgram[] = {
+    0xA5, 0x10,        // 0300  LDA $10
+    0xC5, 0x10,        // 0302  CMP $10
+    0xF0, 0xFC,        // 0304  BEQ $0302
+    0x4C, 0x00, 0x03,  // 0306  JMP $0300
+};
+// clang-format on
+
 uint8_t BufferByte(int i) { return static_cast<uint8_t>(i * 167 + 13); }
 
 uint32_t HostCrc32() {
@@ -82,21 +98,50 @@ uint32_t HostCrc32() {
     return ~crc;
 }
 
+enum class Program { Crc32, WaitLoop };
+
+// A Machine constructed at a chosen offset from a 4 KiB boundary.
+class PlacedMachine {
+public:
+    explicit PlacedMachine(size_t offset)
+        : storage_(new std::byte[sizeof(Machine) + offset + 2 * kPage]) {
+        const auto start = reinterpret_cast<uintptr_t>(storage_.get());
+        const uintptr_t aligned = (start + kPage - 1) & ~static_cast<uintptr_t>(kPage - 1);
+        m_ = new (reinterpret_cast<void*>(aligned + offset)) Machine{};
+    }
+    ~PlacedMachine() { m_->~Machine(); }
+    PlacedMachine(const PlacedMachine&) = delete;
+    PlacedMachine& operator=(const PlacedMachine&) = delete;
+    Machine& get() { return *m_; }
+
+private:
+    static constexpr size_t kPage = 4096;
+    std::unique_ptr<std::byte[]> storage_;
+    Machine* m_;
+};
+
 struct Workload {
     BenchToolkit tk;
-    std::unique_ptr<Machine> m = std::make_unique<Machine>();
+    PlacedMachine placed;
+    Machine* m = &placed.get();
+    Program program;
 
-    Workload() {
+    explicit Workload(Program p = Program::Crc32, size_t offset = 0) : placed(offset), program(p) {
         m->tk = &tk;
         BuildOpcodeTable(*m);
-        for (size_t i = 0; i < sizeof kProgram; ++i) m->CpuMem[kOrigin + i] = kProgram[i];
-        for (int i = 0; i < 256; ++i) m->CpuMem[kBuffer + i] = BufferByte(i);
+        if (p == Program::Crc32) {
+            for (size_t i = 0; i < sizeof kProgram; ++i) m->CpuMem[kOrigin + i] = kProgram[i];
+            for (int i = 0; i < 256; ++i) m->CpuMem[kBuffer + i] = BufferByte(i);
+        } else {
+            for (size_t i = 0; i < sizeof kWaitProgram; ++i) m->CpuMem[kOrigin + i] = kWaitProgram[i];
+        }
         m->RegPC = kOrigin;
         m->RegSP = 0xFF;
     }
 
     // Runs one pass instruction by instruction and checks the emulated CRC against the host's.
     bool Verify() {
+        if (program == Program::WaitLoop) return true;
         for (int steps = 0; steps < 1'000'000; ++steps) {
             ExecuteCpu(*m, 1);
             if (m->RegPC == kPassDone) {
@@ -109,8 +154,8 @@ struct Workload {
     }
 };
 
-void RunBlocks(benchmark::State& state) {
-    Workload w;
+void RunBlocks(benchmark::State& state, Program program, size_t offset) {
+    Workload w(program, offset);
     if (!w.Verify()) {
         state.SkipWithError("the 6502 CRC-32 does not match the host's");
         return;
@@ -130,8 +175,24 @@ void RunBlocks(benchmark::State& state) {
     state.counters["all"] = benchmark::Counter(static_cast<double>(m.TotalInstructions));
 }
 
-BENCHMARK(RunBlocks)->Name("Crc32Blocks");
-BENCHMARK(RunBlocks)->Name("Crc32Blocks/fixed")->Iterations(20000);
+void Crc32Blocks(benchmark::State& state) { RunBlocks(state, Program::Crc32, 0); }
+void WaitLoopBlocks(benchmark::State& state) { RunBlocks(state, Program::WaitLoop, 0); }
+void Placement(benchmark::State& state) {
+    RunBlocks(state, state.range(0) == 0 ? Program::Crc32 : Program::WaitLoop,
+              static_cast<size_t>(state.range(1)));
+}
+
+// Eight offsets spread over 0..4096 bytes, each a multiple of 8 (the Machine's alignment).
+void PlacementArgs(benchmark::internal::Benchmark* b) {
+    for (int program = 0; program < 2; ++program) {
+        for (int k = 0; k < 8; ++k) b->Args({program, (k * 4096 / 7) & ~7});
+    }
+}
+
+BENCHMARK(Crc32Blocks);
+BENCHMARK(Crc32Blocks)->Name("Crc32Blocks/fixed")->Iterations(20000);
+BENCHMARK(WaitLoopBlocks);
+BENCHMARK(Placement)->ArgNames({"wait", "offset"})->Apply(PlacementArgs);
 
 }  // namespace
 }  // namespace lumbra
