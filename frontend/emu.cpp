@@ -3,13 +3,13 @@
 
 #include <cctype>
 
+#include "settings/setting_keys.h"
 #include "video/bmp_writer.h"
 #include "video/tile_cache.h"
 
 namespace lumbra {
 
 namespace {
-constexpr const char* kSection = "Options";
 constexpr const char* kRomFilter = "NES ROMz (*.NES)|*.NES";
 }  // namespace
 
@@ -24,15 +24,15 @@ int16_t CyclesFromSetting(const std::string& text) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    if (i == text.size()) return 115;
+    if (i == text.size()) return setting::kMaxCycles;
     long value = 0;
     for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return 115;
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return setting::kMaxCycles;
         if (value < 100000) value = value * 10 + (text[i] - '0');
     }
     if (negative) value = -value;
-    if (value < 80) return 80;
-    if (value > 115) return 115;
+    if (value < setting::kMinCycles) return setting::kMinCycles;
+    if (value > setting::kMaxCycles) return setting::kMaxCycles;
     return static_cast<int16_t>(value);
 }
 
@@ -42,21 +42,21 @@ void Emu::Load() {
     tk_.SetStatusPanel(4, kPanel4);
 
     f_.DebugMode = false;
-    doubleBuffer_ = ini_.ReadSetting(kSection, "Doubble Buffer") == "Uses";
-    useMask_ = ini_.ReadSetting(kSection, "Use Mask") == "Uses";
-    dirtyRect_ = ini_.ReadSetting(kSection, "Dirty Retangle") == "Uses";
+    doubleBuffer_ = ini_.ReadSetting(setting::kSection, setting::kDoubleBuffer) == setting::kOn;
+    useMask_ = ini_.ReadSetting(setting::kSection, setting::kUseMask) == setting::kOn;
+    dirtyRect_ = ini_.ReadSetting(setting::kSection, setting::kDirtyRect) == setting::kOn;
     s_->UseMask = useMask_;
     // Our own addition: with "Uses", ResetCpu performs the chip's reset. A --reset-vector run sets the
     // flag before Load, so only a stored "Uses" can turn it on here.
-    if (ini_.ReadSetting(kSection, "Reset Vector") == "Uses") m_->ResetUsesVector = true;
+    if (ini_.ReadSetting(setting::kSection, setting::kResetVector) == setting::kOn) m_->ResetUsesVector = true;
 
     ConfigurarVideo();
     ProbeDirectDraw(ddraw_);
-    f_.CyclesPerLine = CyclesFromSetting(ini_.ReadSetting(kSection, "CPU Cycles"));
+    f_.CyclesPerLine = CyclesFromSetting(ini_.ReadSetting(setting::kSection, setting::kCpuCycles));
 
     // The stored frame skip is shown, and (our choice) also put in force when it is one of "0".."4",
     // so that what the panel shows is what runs.
-    const std::string skip = ini_.ReadSetting(kSection, "Frameskip");
+    const std::string skip = ini_.ReadSetting(setting::kSection, setting::kFrameskip);
     tk_.SetStatusPanel(2, skip);
     if (skip.size() == 1 && skip[0] >= '0' && skip[0] <= '4') f_.FrameSkip = static_cast<int16_t>(skip[0] - '0');
 

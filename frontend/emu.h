@@ -14,6 +14,7 @@
 #include "core/toolkit.h"
 #include "frontend/pad_keys.h"
 #include "settings/ini.h"
+#include "settings/setting_keys.h"
 #include "video/ddraw.h"
 #include "video/screens.h"
 
@@ -44,7 +45,7 @@ struct RunFlags {
     bool Running = false;
     bool DebugMode = false;
     int16_t DebugCommand = 0;  // 0 none, 1 Step, 2 Run, 3 BreakPt, 4 Close
-    int16_t CyclesPerLine = 115;
+    int16_t CyclesPerLine = setting::kMaxCycles;
     int16_t FrameSkip = 0;
 };
 

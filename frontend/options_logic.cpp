@@ -5,15 +5,15 @@
 #include <string>
 
 #include "frontend/emu.h"
+#include "settings/setting_keys.h"
 
 namespace lumbra::Options {
 
 namespace {
-constexpr const char* kSection = "Options";
 
 void SettingsError(Emu& emu) { emu.toolkit().MessageBox(kSettingsError, kAppTitle, Icon::None); }
 
-const char* Flag(bool ticked) { return ticked ? "Uses" : "Nope"; }
+const char* Flag(bool ticked) { return ticked ? setting::kOn : setting::kOff; }
 }  // namespace
 
 int ResolutionIndex(const Controls& c) { return c.Resolution >= 1 && c.Resolution <= 5 ? c.Resolution - 1 : 3; }
@@ -41,18 +41,18 @@ std::optional<int> AcceptedCycles(const std::string& text) {
     for (char ch : text) {
         if (!std::isdigit(static_cast<unsigned char>(ch))) return std::nullopt;
         value = value * 10 + (ch - '0');
-        if (value > 115) return std::nullopt;
+        if (value > setting::kMaxCycles) return std::nullopt;
     }
-    if (value < 80) return std::nullopt;
+    if (value < setting::kMinCycles) return std::nullopt;
     return value;
 }
 
 void Load(Emu& emu, Controls& c) {
     const Ini& ini = emu.ini();
-    const std::string resolution = ini.ReadSetting(kSection, "Resolution");
-    const std::string doubleBuffer = ini.ReadSetting(kSection, "Doubble Buffer");
-    const std::string frameSkip = ini.ReadSetting(kSection, "FrameSkip");
-    const std::string cycles = ini.ReadSetting(kSection, "CPU Cycles");
+    const std::string resolution = ini.ReadSetting(setting::kSection, setting::kResolution);
+    const std::string doubleBuffer = ini.ReadSetting(setting::kSection, setting::kDoubleBuffer);
+    const std::string frameSkip = ini.ReadSetting(setting::kSection, setting::kFrameSkipInOptions);
+    const std::string cycles = ini.ReadSetting(setting::kSection, setting::kCpuCycles);
 
     // The check boxes are not set from the file: they keep their state (ticked, as designed), and a Save
     // writes what they show.
@@ -64,7 +64,7 @@ void Load(Emu& emu, Controls& c) {
 
     bool found = false;
     for (int i = 0; i < 5; ++i) {
-        if (resolution == kResolution[i]) {
+        if (resolution == kDisplaySizes[i].text) {
             c.Resolution = i + 1;
             found = true;
         }
@@ -79,19 +79,19 @@ void Load(Emu& emu, Controls& c) {
     // The same arrangement as the display mode makes: with double buffering the display picture is shown and
     // the drawing picture hidden. (The pictures always keep their drawing, so there is no automatic-redraw
     // switch to set.)
-    const bool uses = doubleBuffer == "Uses";
+    const bool uses = doubleBuffer == setting::kOn;
     emu.toolkit().ShowPicture(0, !uses);
     emu.toolkit().ShowPicture(1, uses);
 }
 
 bool Save(Emu& emu, const Controls& c) {
     const Ini& ini = emu.ini();
-    ini.WriteSetting(kSection, "Doubble Buffer", Flag(c.Check1));
-    ini.WriteSetting(kSection, "Use Mask", Flag(c.Check2));
-    ini.WriteSetting(kSection, "Dirty Retangle", Flag(c.Check3));
-    ini.WriteSetting(kSection, "Resolution", kResolution[ResolutionIndex(c)]);
+    ini.WriteSetting(setting::kSection, setting::kDoubleBuffer, Flag(c.Check1));
+    ini.WriteSetting(setting::kSection, setting::kUseMask, Flag(c.Check2));
+    ini.WriteSetting(setting::kSection, setting::kDirtyRect, Flag(c.Check3));
+    ini.WriteSetting(setting::kSection, setting::kResolution, kDisplaySizes[ResolutionIndex(c)].text);
     const int skip = FrameSkipIndex(c);
-    ini.WriteSetting(kSection, "Frameskip", std::to_string(skip));
+    ini.WriteSetting(setting::kSection, setting::kFrameskip, std::to_string(skip));
     emu.flags().FrameSkip = static_cast<int16_t>(skip);
 
     // A refused value ends the handler here: the window stays open and what was written above stays.
@@ -101,7 +101,7 @@ bool Save(Emu& emu, const Controls& c) {
         return false;
     }
     emu.flags().CyclesPerLine = static_cast<int16_t>(*cycles);
-    ini.WriteSetting(kSection, "CPU Cycles", c.CPUCycles);
+    ini.WriteSetting(setting::kSection, setting::kCpuCycles, c.CPUCycles);
 
     emu.toolkit().SetStatusPanel(2, std::to_string(emu.flags().FrameSkip));
     // The new size takes effect at once; the three drawing flags only at the next start.

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "frontend/display_sizes.h"
+
 namespace lumbra {
 
 class Emu;
@@ -36,8 +38,7 @@ inline constexpr const char* kLabel2 = "Don't change anything that you don't hav
 inline constexpr const char* kCommand3 = "Let's Save";
 inline constexpr const char* kCommand4 = "Cancel";
 
-// Option1..Option5: the display sizes; their captions are also the stored "Resolution" texts.
-inline constexpr const char* kResolution[5] = {"256x240", "256x256", "320x200", "512x480", "640x480"};
+// Option1..Option5: the display sizes, captioned with their texts (kDisplaySizes).
 // Option6..Option10: frame skip 0..4.
 inline constexpr const char* kFrameSkip[5] = {
     "Skip 0 Frame (For Fast pcs (P2-400))", "Skip 1 Frame", "Skip 2 Frames (A P1-166 should be good)",

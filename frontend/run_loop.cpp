@@ -5,6 +5,7 @@
 
 #include "core/disassembler.h"
 #include "frontend/emu.h"
+#include "settings/setting_keys.h"
 #include "video/background.h"
 #include "video/sprites.h"
 
@@ -108,7 +109,7 @@ void Emu::RunLoop() {
         enter = false;
         restartInnermost_ = false;
         st = LoopState{};
-        st.sizeText = ini_.ReadSetting("Options", "Resolution");
+        st.sizeText = ini_.ReadSetting(setting::kSection, setting::kResolution);
         SetMenusForLoopEntry();
         f_.Paused = false;
         f_.Running = true;

@@ -1,31 +1,16 @@
 // The display sizes and the presentation of a drawn frame.
 #include <string>
 
+#include "frontend/display_sizes.h"
 #include "frontend/emu.h"
+#include "settings/setting_keys.h"
 
 namespace lumbra {
 
-namespace {
-struct DisplaySize {
-    const char* text;
-    PicturePlace place;
-};
-// The five sizes and where the pictures go for each (left, top, width, height in window pixels).
-constexpr DisplaySize kSizes[] = {
-    {"256x240", {140, 35, 256, 240}}, {"256x256", {140, 35, 256, 256}}, {"320x200", {140, 35, 320, 200}},
-    {"512x480", {140, 35, 512, 480}}, {"640x480", {110, 35, 640, 480}},
-};
-
-const DisplaySize* FindSize(const std::string& text) {
-    for (const auto& s : kSizes)
-        if (text == s.text) return &s;
-    return nullptr;
-}
-}  // namespace
-
 void Emu::ConfigurarVideo() {
     // A text that names none of the sizes leaves the pictures where and as large as they were.
-    if (const DisplaySize* size = FindSize(ini_.ReadSetting("Options", "Resolution"))) place_ = size->place;
+    const std::string sizeText = ini_.ReadSetting(setting::kSection, setting::kResolution);
+    if (const DisplaySize* size = FindDisplaySize(sizeText)) place_ = size->place;
     tk_.PlacePicture(0, place_);
     tk_.PlacePicture(1, place_);
     // Double buffering shows the display picture and draws into the hidden drawing picture; without it the
@@ -42,7 +27,7 @@ void Emu::Present(const std::string& sizeText) {
     Surface& draw = s_->Pant[0];
     Surface& shown = s_->Pant[1];
     if (doubleBuffer_ && !dirtyRect_) {
-        if (const DisplaySize* size = FindSize(sizeText)) {
+        if (const DisplaySize* size = FindDisplaySize(sizeText)) {
             const int w = size->place.width, h = size->place.height;
             StretchBlt(shown, 0, 0, w, h, draw, 0, 0, w, h, Rop::SrcCopy);
         }

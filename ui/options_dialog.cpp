@@ -82,7 +82,7 @@ OptionsDialog::OptionsDialog(Emu& emu, QWidget* parent) : QDialog(parent), emu_(
     auto* resolution = Frame("Frame2", kFrame2);
     auto* resolutionLayout = new QVBoxLayout(resolution);
     for (int i = 0; i < 5; ++i) {
-        resolution_[i] = new QRadioButton(QString::fromUtf8(kResolution[i]));
+        resolution_[i] = new QRadioButton(QString::fromUtf8(kDisplaySizes[i].text));
         resolution_[i]->setObjectName(QString("Option%1").arg(1 + i));
         resolutionLayout->addWidget(resolution_[i]);
     }

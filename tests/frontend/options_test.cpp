@@ -29,7 +29,7 @@ TEST_F(OptionsTest, LoadWithoutSettingsFileShowsTheErrorTwiceAndKeepsTheDesign) 
     EXPECT_EQ(tk.messages, (std::vector<Message>{kSettingsMessage, kSettingsMessage}));
     EXPECT_EQ(c.Resolution, 4);
     EXPECT_EQ(c.FrameSkip, 6);
-    EXPECT_EQ(Options::kResolution[Options::ResolutionIndex(c)], std::string("512x480"));
+    EXPECT_EQ(kDisplaySizes[Options::ResolutionIndex(c)].text, std::string("512x480"));
     EXPECT_EQ(Options::kFrameSkip[Options::FrameSkipIndex(c)], std::string("Skip 0 Frame (For Fast pcs (P2-400))"));
     EXPECT_EQ(c.CPUCycles, "");              // the text box shows the (missing) stored text
     EXPECT_EQ(emu->flags().CyclesPerLine, 100);  // an empty text does not convert: unchanged

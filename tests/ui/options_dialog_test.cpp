@@ -72,7 +72,7 @@ TEST_F(OptionsDialogTest, ControlsHaveTheirCaptionsAndDesignState) {
     for (const auto& f : frames) EXPECT_EQ(Get<QGroupBox>(f.name)->title(), f.caption);
     for (int i = 1; i <= 10; ++i) {
         auto* option = Get<QRadioButton>(QString("Option%1").arg(i).toUtf8().constData());
-        const char* caption = i <= 5 ? Options::kResolution[i - 1] : Options::kFrameSkip[i - 6];
+        const char* caption = i <= 5 ? kDisplaySizes[i - 1].text : Options::kFrameSkip[i - 6];
         EXPECT_EQ(option->text(), caption);
         EXPECT_EQ(option->isChecked(), i == 4 || i == 6) << i;
     }

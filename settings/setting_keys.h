@@ -1,0 +1,31 @@
+#pragma once
+// The settings of lumbra32.ini: the one section, its keys, the texts of a flag and the range of the
+// cycles. Every reader and writer of a setting names it from here.
+namespace lumbra::setting {
+
+// Every setting lives in this section.
+inline constexpr const char* kSection = "Options";
+
+// The key names are spelled exactly so ("Doubble", "Retangle").
+inline constexpr const char* kResolution = "Resolution";
+inline constexpr const char* kDoubleBuffer = "Doubble Buffer";
+inline constexpr const char* kUseMask = "Use Mask";
+inline constexpr const char* kDirtyRect = "Dirty Retangle";
+inline constexpr const char* kCpuCycles = "CPU Cycles";
+inline constexpr const char* kResetVector = "Reset Vector";
+// The frame skip is written, and read at start-up, as "Frameskip"; the Options window's load handler reads
+// it as "FrameSkip". Keys match without regard to case, so both spellings name the same key; each reader
+// keeps its own spelling on purpose.
+inline constexpr const char* kFrameskip = "Frameskip";
+inline constexpr const char* kFrameSkipInOptions = "FrameSkip";
+
+// A flag is on when its text is exactly "Uses"; the Options window writes "Nope" for off.
+inline constexpr const char* kOn = "Uses";
+inline constexpr const char* kOff = "Nope";
+
+// CPU cycles per scanline: start-up clamps the stored number into this range, the Options window accepts
+// only numbers inside it, and the maximum is also the value when nothing usable is stored.
+inline constexpr int kMinCycles = 80;
+inline constexpr int kMaxCycles = 115;
+
+}  // namespace lumbra::setting
