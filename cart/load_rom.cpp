@@ -1,10 +1,10 @@
 // The iNES loader: the 16-byte header, then the page data that follows it, read as the header sizes it.
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "cart/cartridge.h"
+#include "core/c_file.h"
 #include "core/toolkit.h"
 
 namespace lumbra {
@@ -12,11 +12,6 @@ namespace lumbra {
 namespace {
 
 constexpr int kHeaderBytes = 16;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads up to count bytes. A short read at the end of the file is not a fault (what was not read keeps
 // the zeros it was given); a read error is.
@@ -39,7 +34,7 @@ void HeaderFromBytes(RomHeader& h, const unsigned char (&b)[kHeaderBytes]) {
 // Opens and reads the image; false on any fault of the file or of the buffer. The header replaces the old
 // one as soon as it has been read, so a later fault leaves the new header with the old page data.
 bool ReadImage(Cartridge& cart, const std::string& path) {
-    File f(std::fopen(path.c_str(), "rb"));
+    CFile f(path.c_str(), "rb");
     if (!f) return false;
 
     // A file shorter than the header gives zero fields for what it lacks (an empty file has 0 pages and

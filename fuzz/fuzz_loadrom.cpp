@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cart/cartridge.h"
+#include "core/c_file.h"
 #include "core/toolkit.h"
 #include "video/tile_cache.h"
 
@@ -33,10 +34,10 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;  // large: static storage, alive for every input, its file removed at exit
     World* w = &world;
-    std::FILE* f = std::fopen(w->path.c_str(), "wb");
+    lumbra::CFile f(w->path.c_str(), "wb");
     if (!f) return 0;
-    const bool written = std::fwrite(data, 1, size, f) == size;
-    if (std::fclose(f) != 0 || !written) return 0;
+    const bool written = std::fwrite(data, 1, size, f.get()) == size;
+    if (!f.Close() || !written) return 0;
     if (lumbra::LoadRom(w->cart, w->path, w->tk)) {
         lumbra::SetupMapper0(w->cart, w->m, w->tk);
         lumbra::BuildTileCache(w->m, w->s, w->tk);

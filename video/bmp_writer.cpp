@@ -1,18 +1,14 @@
 // Writes a picture as a 24-bit uncompressed BMP: the two headers, then the rows bottom-up, each in
 // blue-green-red order and padded to a multiple of 4 bytes.
 #include <cstdio>
-#include <memory>
 #include <vector>
 
+#include "core/c_file.h"
 #include "video/bmp_writer.h"
 
 namespace lumbra {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 void Put16(unsigned char* p, uint32_t v) {
     p[0] = static_cast<unsigned char>(v);
@@ -45,7 +41,7 @@ bool WriteBmp(const Surface& picture, int width, int height, const char* path) {
     Put32(h + 38, 2835);  // 72 dots per inch, both ways
     Put32(h + 42, 2835);
 
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "wb"));
+    CFile f(path, "wb");
     if (!f) return false;
     bool ok = std::fwrite(h, 1, sizeof h, f.get()) == sizeof h;
     // Points beyond the picture's own size read as its back colour, like the points of a picture box
@@ -60,8 +56,7 @@ bool WriteBmp(const Surface& picture, int width, int height, const char* path) {
         }
         ok = std::fwrite(line.data(), 1, line.size(), f.get()) == line.size();
     }
-    std::FILE* raw = f.release();
-    return std::fclose(raw) == 0 && ok;
+    return f.Close() && ok;
 }
 
 }  // namespace lumbra
