@@ -1,8 +1,6 @@
 #pragma once
-// The desktop program: lumbra32 [--home DIR] [--frames N] [--bench] [ROM].
-#include <string>
-#include <vector>
+// The desktop program: lumbra32 [options] [ROM].
+#include "frontend/command_line.h"
 
-// args: the arguments after the program's name. Returns the exit status (64 for bad usage); the window's
-// Exit and close end the program from inside.
-int RunDesktop(int argc, char** argv, const std::vector<std::string>& args);
+// Returns the exit status; the window's Exit and close end the program from inside.
+int RunDesktop(int argc, char** argv, const lumbra::RunOptions& options);

@@ -16,6 +16,45 @@ TEST(DesktopProgram, MeasuredRunPrintsTheBenchLineAndEnds) {
     EXPECT_NE(r.out.find("mips: "), std::string::npos) << r.out;
 }
 
+TEST(BothPrograms, ActOnTheRunOptions) {
+    // At $C000: strobe the pad, store the first two buttons' reads (64 released, 65 held) at $0300/$0301,
+    // loop. A reset vector of $C000 and a BRK vector of $C020 (an idle loop) show which start was taken.
+    PrgBuilder prg;
+    prg.At(0xC000, {0xA9, 0x01, 0x8D, 0x16, 0x40, 0xAD, 0x16, 0x40, 0x8D, 0x00, 0x03, 0xAD, 0x16, 0x40, 0x8D,
+                    0x01, 0x03, 0x4C, 0x00, 0xC0});
+    prg.At(0xC020, {0x4C, 0x20, 0xC0}).Reset(0xC000).Brk(0xC020);
+    TempDir dir;
+    const std::string rom = dir.Write("pad.nes", MakeInes(prg.bytes(), std::vector<uint8_t>(8192, 0)));
+    struct Case {
+        std::vector<std::string> start;
+        uint8_t first, second;
+    };
+    const Case cases[] = {
+        {{}, 0, 0},                                   // the start-up BRK at $0000 into the idle loop: nothing stored
+        {{"--pc", "C000"}, 64, 65},                   // Z held from frame 0 and released at 3, X from 3 on
+        {{"--reset-vector"}, 64, 65},
+    };
+    for (const bool headless : {false, true}) {
+        for (const Case& c : cases) {
+            std::vector<std::string> args = {"--home", dir.path().string(), "--frames", "5", "--input", "0:Z,3:X",
+                                             "--trace", dir.file("trace.txt"), "--dump-ram", dir.file("ram.bin"),
+                                             "--snapshot", dir.file("shot.bmp"), rom};
+            if (headless) args.insert(args.begin(), "--headless");
+            args.insert(args.end(), c.start.begin(), c.start.end());
+            const auto r = RunProgram(Lumbra32(), args);
+            const std::string which = (headless ? "headless " : "desktop ") + (c.start.empty() ? "" : c.start[0]);
+            ASSERT_EQ(r.status, 0) << which << r.err;
+            const auto ram = ReadFile(dir.file("ram.bin"));
+            ASSERT_EQ(ram.size(), 2048u) << which;
+            EXPECT_EQ(ram[0x300], c.first) << which;
+            EXPECT_EQ(ram[0x301], c.second) << which;
+            EXPECT_EQ(ReadFile(dir.file("shot.bmp")).size(), 54u + 256 * 3 * 240) << which;
+            const auto trace = ReadFile(dir.file("trace.txt"));
+            EXPECT_EQ(std::string(trace.begin(), trace.begin() + 4), c.start.empty() ? "0000" : "C000") << which;
+        }
+    }
+}
+
 TEST(DesktopProgram, BadUsage) {
     struct Case {
         std::vector<std::string> args;
@@ -23,6 +62,8 @@ TEST(DesktopProgram, BadUsage) {
     };
     const Case cases[] = {{{"--frames", "x", "a.nes"}, "bad --frames"},
                           {{"--bench"}, "need a ROM"},
+                          {{"--trace", "", "a.nes"}, "needs a file name"},
+                          {{"--frames", "99999999999999999999", "a.nes"}, "bad --frames"},
                           {{"--nope"}, "unknown option"},
                           {{"a.nes", "b.nes"}, "more than one ROM"}};
     for (const Case& c : cases) {

@@ -1,0 +1,231 @@
+#include "frontend/command_line.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/parse_number.h"
+#include "frontend/pad_keys.h"
+
+namespace lumbra {
+
+std::string Printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
+// --- pad script --------------------------------------------------------------------------------------------
+
+bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::string& error) {
+    out.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string_view item = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        const size_t colon = item.find(':');
+        const auto frame = ParseNumber<long>(item.substr(0, colon), {.min = 0});
+        if (colon == std::string_view::npos || !frame.ok()) {
+            error = "bad --input item \"" + Printable(item) + "\" (expected FRAME:KEYS)";
+            return false;
+        }
+        const std::string_view keys = item.substr(colon + 1);
+        InputStep step{frame.value, 0};
+        if (keys != "-") {
+            if (keys.empty()) {
+                error = "bad --input item \"" + Printable(item) + "\" (no keys; use - for none)";
+                return false;
+            }
+            for (const char c : keys) {
+                const PadKey* key = PadKeyForLetter(c);
+                if (!key) {
+                    error = "bad key '" + Printable(std::string_view(&c, 1)) + "' in --input (use Z X A S U D L R or -)";
+                    return false;
+                }
+                step.pad = static_cast<uint8_t>(step.pad | (1 << key->bit));
+            }
+        }
+        if (!out.empty() && step.frame < out.back().frame) {
+            error = "--input items must be in ascending frame order";
+            return false;
+        }
+        out.push_back(step);
+        if (comma == std::string_view::npos) return true;
+        start = comma + 1;
+    }
+}
+
+// --- options -----------------------------------------------------------------------------------------------
+
+namespace {
+
+// What an option takes: nothing, a file or folder name (never empty), or some other text.
+enum class Takes { Nothing, Path, Text };
+
+struct Option {
+    const char* name;
+    Takes takes;
+    const char* valueName;  // in the usage text
+    const char* help;       // one line of the usage text
+    // Stores the value (empty for Takes::Nothing); false with a reason when the value is refused.
+    bool (*apply)(RunOptions& o, const std::string& value, std::string& error);
+};
+
+// Every option of both programs, in the order of the usage text.
+const Option kOptions[] = {
+    {"--home", Takes::Path, "DIR",
+     "folder of the settings file lumbra32.ini and of snapshots (default: the program's)",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.home = v;
+         return true;
+     }},
+    {"--frames", Takes::Text, "N", "stop after N frames (drawn or skipped)",
+     [](RunOptions& o, const std::string& v, std::string& error) {
+         const auto n = ParseNumber<long>(v, {.min = 0});
+         if (!n.ok()) {
+             error = "bad --frames value \"" + Printable(v) + "\" (a whole number from 0 to " +
+                     std::to_string(std::numeric_limits<long>::max()) + ")";
+             return false;
+         }
+         o.frames = n.value;
+         return true;
+     }},
+    {"--reset-vector", Takes::Nothing, "", "start the cartridge at its reset vector for this run",
+     [](RunOptions& o, const std::string&, std::string&) {
+         o.resetVector = true;
+         return true;
+     }},
+    {"--pc", Takes::Text, "HEX", "set the program counter before the run starts",
+     [](RunOptions& o, const std::string& v, std::string& error) {
+         const auto n = ParseNumber<int32_t>(v, {.base = 16, .min = 0, .max = 0xFFFF});
+         if (!n.ok()) {
+             error = "bad --pc value \"" + Printable(v) + "\" (hexadecimal 0-FFFF)";
+             return false;
+         }
+         o.pc = n.value;
+         return true;
+     }},
+    {"--input", Takes::Text, "SCRIPT", "pad script FRAME:KEYS,... with keys Z X A S U D L R, or - for none",
+     [](RunOptions& o, const std::string& v, std::string& error) { return ParseInputScript(v, o.input, error); }},
+    {"--trace", Takes::Path, "FILE", "write one line per executed instruction",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.trace = v;
+         return true;
+     }},
+    {"--dump-ram", Takes::Path, "FILE", "after the run, write RAM $0000-$07FF (2048 bytes)",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.dumpRam = v;
+         return true;
+     }},
+    {"--snapshot", Takes::Path, "FILE", "after the run, write the drawing picture as a BMP file",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.snapshot = v;
+         return true;
+     }},
+    {"--bench", Takes::Nothing, "", "after the run, print frames, seconds, fps, instructions and mips",
+     [](RunOptions& o, const std::string&, std::string&) {
+         o.bench = true;
+         return true;
+     }},
+};
+
+const Option* FindOption(const std::string& name) {
+    for (const Option& option : kOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+}  // namespace
+
+bool RunOptions::HasRunOptions() const {
+    return frames || resetVector || pc || !input.empty() || !trace.empty() || !dumpRam.empty() ||
+           !snapshot.empty() || bench;
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
+    o = RunOptions{};
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return true;
+        }
+    }
+    std::string firstRunOption;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--headless") {
+            o.headless = true;
+            continue;
+        }
+        if (const Option* option = FindOption(a)) {
+            std::string value;
+            if (option->takes != Takes::Nothing) {
+                if (i + 1 >= args.size()) {
+                    error = "option " + a + " needs a value";
+                    return false;
+                }
+                value = args[++i];
+                if (option->takes == Takes::Path && value.empty()) {
+                    error = "option " + a + " needs a file name, not an empty one";
+                    return false;
+                }
+            }
+            if (!option->apply(o, value, error)) return false;
+            if (firstRunOption.empty() && a != "--home") firstRunOption = a;
+            continue;
+        }
+        if (!a.empty() && a[0] == '-') {
+            error = "unknown option " + Printable(a);
+            return false;
+        }
+        if (a.empty()) {
+            error = "the ROM's file name is empty";
+            return false;
+        }
+        if (!o.rom.empty()) {
+            error = "more than one ROM given (" + Printable(o.rom) + ", " + Printable(a) + ")";
+            return false;
+        }
+        o.rom = a;
+    }
+    if (o.rom.empty() && o.headless) {
+        error = "--headless needs a ROM";
+        return false;
+    }
+    if (o.rom.empty() && !firstRunOption.empty()) {
+        error = "the run options need a ROM (" + firstRunOption + " given without one)";
+        return false;
+    }
+    return true;
+}
+
+std::string UsageText() {
+    std::string text =
+        "usage: lumbra32 [options] [ROM]\n"
+        "       lumbra32 --headless ROM [options]\n"
+        "\n"
+        "Options of both (all but --home are for the run of the ROM given):\n";
+    for (const Option& option : kOptions) {
+        std::string left = option.name;
+        if (option.takes != Takes::Nothing) left = left + " " + option.valueName;
+        left.resize(std::max<size_t>(left.size() + 1, 17), ' ');
+        text += "  " + left + option.help + "\n";
+    }
+    text +=
+        "\n"
+        "Exit status: 0 done, 1 an output file could not be written, 2 the cartridge could not be opened,\n"
+        "3 the emulation ended on a fatal message, 64 bad usage.\n";
+    return text;
+}
+
+}  // namespace lumbra

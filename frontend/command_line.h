@@ -1,0 +1,50 @@
+#pragma once
+// The command line of both programs, lumbra32 [options] [ROM] and lumbra32 --headless ROM [options]: one
+// options struct, one table of options with their checks and messages, one usage text. Qt-free.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumbra {
+
+// One item of a pad script: from frame `frame` on, exactly the buttons in `pad` (PadState bits) are held.
+struct InputStep {
+    long frame = 0;
+    uint8_t pad = 0;
+};
+
+// Parses "0:-,60:S,62:-,100:ZR". Items must be in ascending frame order. False with a reason otherwise.
+bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::string& error);
+
+// What the command line asks for. Every option but --home belongs to the run of the ROM it names.
+struct RunOptions {
+    bool headless = false;          // --headless: no window
+    bool help = false;              // --help or -h anywhere: print the usage and nothing else
+    std::string rom;                // empty: none given
+    std::string home;               // empty: the executable's folder
+    std::optional<long> frames;     // stop after this many frames
+    bool resetVector = false;
+    std::optional<int32_t> pc;
+    std::vector<InputStep> input;   // the pad script, parsed once here; empty: no pad keys held
+    std::string trace, dumpRam, snapshot;
+    bool bench = false;
+
+    // True when any option of the run was given (the desktop program then needs a ROM too).
+    bool HasRunOptions() const;
+    // True when the run ends by itself (--frames or --bench): the desktop program then ends after it.
+    bool Measured() const { return frames.has_value() || bench; }
+};
+
+// Parses the arguments after the program's name. False with a one-line reason on a bad option or value;
+// bytes of the user's text outside printable ASCII appear escaped in the reason.
+bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& out, std::string& error);
+
+// The usage text of `lumbra32 --help`.
+std::string UsageText();
+
+// text with every byte outside printable ASCII written as \xHH, for messages on a terminal.
+std::string Printable(std::string_view text);
+
+}  // namespace lumbra

@@ -1,0 +1,124 @@
+#include "frontend/run_session.h"
+
+#include "core/disassembler.h"
+#include "frontend/emu.h"
+#include "frontend/pad_keys.h"
+#include "video/bmp_writer.h"
+
+namespace lumbra {
+
+// --- trace -----------------------------------------------------------------------------------------------
+
+std::string TraceLine(const Machine& m, uint64_t cycles) {
+    // The disassembler's layout: address in columns 1-4, bytes in 6-13, mnemonic from 17, operand from 21.
+    const std::string d = DisassembleAt(m, m.RegPC);
+    std::string code = d.size() > 16 ? d.substr(16) : std::string();
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    char line[160];
+    std::snprintf(line, sizeof line, "%.4s  %-8.8s  %-12s   A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%llu",
+                  d.c_str(), d.size() > 5 ? d.c_str() + 5 : "", code.c_str(), m.RegA & 0xFF, m.RegX & 0xFF,
+                  m.RegY & 0xFF, StatusByte(m), m.RegSP & 0xFF, static_cast<unsigned long long>(cycles));
+    return line;
+}
+
+bool TraceWriter::BeforeInstruction(const Machine& m, int cyclesInCall) {
+    // A failed write sets the stream's error flag, which the close reports.
+    const std::string line = TraceLine(m, m.TotalCycles + static_cast<uint64_t>(cyclesInCall));
+    std::fputs(line.c_str(), out_);
+    std::fputc('\n', out_);
+    return true;
+}
+
+// --- the session -----------------------------------------------------------------------------------------
+
+namespace {
+
+bool WriteRam(const Machine& m, const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    unsigned char ram[0x800];
+    for (int i = 0; i < 0x800; ++i) ram[i] = static_cast<unsigned char>(m.CpuMem[i] & 0xFF);
+    const bool ok = std::fwrite(ram, 1, sizeof ram, f) == sizeof ram;
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+void ReportCannotWrite(const std::string& path) {
+    std::fprintf(stderr, "lumbra32: cannot write %s\n", Printable(path).c_str());
+    std::fflush(stderr);
+}
+
+RunSession::RunSession(const RunOptions& options) : MeasuredRun(options.frames), o_(options) {}
+
+RunSession::~RunSession() { Stop(); }
+
+bool RunSession::Begin(Emu& emu) {
+    emu_ = &emu;
+    emu.SetObserver(this);
+    if (o_.resetVector) emu.machine().ResetUsesVector = true;
+    if (!o_.trace.empty()) {
+        traceFile_ = std::fopen(o_.trace.c_str(), "w");
+        if (!traceFile_) {
+            ReportCannotWrite(o_.trace);
+            return false;
+        }
+        traceWriter_ = std::make_unique<TraceWriter>(traceFile_);
+        emu.SetTrace(traceWriter_.get());
+    }
+    return true;
+}
+
+void RunSession::BeforeOpen(Emu& emu) { ApplyInput(emu); }
+
+void RunSession::Started(Emu& emu) {
+    if (o_.pc) SetPC(emu.machine(), *o_.pc);
+}
+
+void RunSession::ApplyInput(Emu& emu) {
+    while (nextStep_ < o_.input.size() && o_.input[nextStep_].frame <= frames()) {
+        const uint8_t want = o_.input[nextStep_++].pad;
+        // Through the same handlers as the keyboard, one key per changed button.
+        const uint8_t have = emu.machine().PadState;
+        for (const PadKey& key : KeyMap) {
+            const int mask = 1 << key.bit;
+            if ((want & mask) && !(have & mask)) emu.KeyDown(key.keyCode, false, false, false);
+            if (!(want & mask) && (have & mask)) emu.KeyUp(key.keyCode, false, false, false);
+        }
+    }
+}
+
+bool RunSession::Stop() {
+    if (emu_) {
+        emu_->SetTrace(nullptr);
+        emu_->SetObserver(nullptr);
+    }
+    traceWriter_.reset();
+    if (!traceFile_) return true;
+    const bool failed = std::ferror(traceFile_) != 0;
+    const bool ok = std::fclose(traceFile_) == 0 && !failed;
+    traceFile_ = nullptr;
+    if (!ok) ReportCannotWrite(o_.trace);
+    return ok;
+}
+
+int RunSession::Finish() {
+    int status = Stop() ? 0 : 1;
+    if (!emu_) return status;
+    Emu& emu = *emu_;
+    if (!o_.dumpRam.empty() && !WriteRam(emu.machine(), o_.dumpRam)) {
+        ReportCannotWrite(o_.dumpRam);
+        status = 1;
+    }
+    if (!o_.snapshot.empty()) {
+        const PicturePlace& p = emu.picturePlace();
+        if (!WriteBmp(emu.screens().Pant[0], p.width, p.height, o_.snapshot.c_str())) {
+            ReportCannotWrite(o_.snapshot);
+            status = 1;
+        }
+    }
+    if (o_.bench) PrintBench(emu);
+    return status;
+}
+
+}  // namespace lumbra

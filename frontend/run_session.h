@@ -1,0 +1,70 @@
+#pragma once
+// The run of the ROM given on the command line, shared by the desktop and the headless program: it applies
+// the start options (--reset-vector, --pc), counts frames and ends the run (--frames), drives the pad script
+// (--input), owns the trace writer (--trace), and writes the outputs after the run (--dump-ram, --snapshot,
+// --bench). Qt-free.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/cpu6502.h"
+#include "frontend/command_line.h"
+#include "frontend/measured_run.h"
+
+namespace lumbra {
+
+// Writes one line per instruction before it runs:
+// "PPPP  BB BB BB  MNE OPERAND     A:XX X:XX Y:XX P:XX SP:XX CYC:N".
+class TraceWriter : public TraceHook {
+public:
+    explicit TraceWriter(std::FILE* out) : out_(out) {}
+    bool BeforeInstruction(const Machine& m, int cyclesInCall) override;
+
+private:
+    std::FILE* out_;
+};
+
+// The line TraceWriter writes for the machine's state and the cycles since the run started.
+std::string TraceLine(const Machine& m, uint64_t cycles);
+
+class RunSession : public MeasuredRun {
+public:
+    // options must outlive the session.
+    explicit RunSession(const RunOptions& options);
+    ~RunSession() override;
+    RunSession(const RunSession&) = delete;
+    RunSession& operator=(const RunSession&) = delete;
+
+    // Before the load handler: becomes emu's observer, sets the reset-vector flag and creates the trace
+    // file. False, with "lumbra32: cannot write FILE" on stderr, when the trace file cannot be created.
+    bool Begin(Emu& emu);
+    // Right before the command line's Open: the keys the pad script holds at frame 0.
+    void BeforeOpen(Emu& emu);
+    // After the run: Stop, then the RAM dump, the snapshot and the bench line. Returns 0, or 1 when an
+    // output could not be written (each named on stderr).
+    int Finish();
+    // Lets go of the emulator (no more trace lines, pad script or frame limit) and closes the trace file,
+    // reporting a failed write or close; false then. Also what a fatal end or a failed Open calls.
+    bool Stop();
+
+    // The pad script's keys due by the current frame, through the same handlers as the keyboard.
+    void ApplyInput(Emu& emu);
+
+protected:
+    void Started(Emu& emu) override;
+    void Counted(Emu& emu) override { ApplyInput(emu); }
+
+private:
+    const RunOptions& o_;
+    Emu* emu_ = nullptr;
+    size_t nextStep_ = 0;
+    std::FILE* traceFile_ = nullptr;
+    std::unique_ptr<TraceWriter> traceWriter_;
+};
+
+// Prints "lumbra32: cannot write FILE" on stderr, the name escaped for the terminal.
+void ReportCannotWrite(const std::string& path);
+
+}  // namespace lumbra
