@@ -13,6 +13,27 @@ namespace {
 using CpuTest = test::MachineTest;
 using Cells = std::vector<std::pair<int, int>>;
 
+// The table runner: each case runs on a fresh machine, with its code laid at its origin ($0200 unless the
+// case has an `org`), its cells (`memIn`, when the case has them) stored and RegPC at the origin; `body`
+// then sets what is particular to the case, runs it and checks the outcome. Failures name the case.
+template <class Case, std::size_t N, class Body>
+void ForEachCase(const Case (&cases)[N], Body body) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int org = 0x0200;
+        if constexpr (requires { c.org; }) org = c.org;
+        test::RecordingToolkit tk;
+        auto owner = test::MakeMachine(tk);
+        Machine& m = *owner;
+        for (size_t i = 0; i < c.code.size(); ++i) m.CpuMem[org + i] = static_cast<Cell>(c.code[i]);
+        if constexpr (requires { c.memIn; }) {
+            for (auto [a, v] : c.memIn) m.CpuMem[a] = static_cast<Cell>(v);
+        }
+        m.RegPC = org;
+        body(c, m, tk);
+    }
+}
+
 // --- budget -------------------------------------------------------------------------------------------
 
 struct BudgetCase {
@@ -39,18 +60,12 @@ TEST_F(CpuTest, BudgetSemantics) {
         // With a 16-bit counter this budget could never be exceeded.
         {"JMP loop, budget 32767", {0x4C, 0x00, 0x02}, false, 32767, -2, 10923, 0x0200},
     };
-    for (const BudgetCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::RecordingToolkit tk2;
-        auto fresh = test::MakeMachine(tk2);
-        Machine& f = *fresh;
-        for (size_t i = 0; i < c.code.size(); ++i) f.CpuMem[0x0200 + i] = static_cast<Cell>(c.code[i]);
-        f.RegPC = 0x0200;
+    ForEachCase(cases, [](const BudgetCase& c, Machine& f, test::RecordingToolkit&) {
         f.FlagZ = c.z;
         EXPECT_EQ(ExecuteCpu(f, c.budget), c.result);
         EXPECT_EQ(f.TotalInstructions, c.instructions);
         EXPECT_EQ(f.RegPC, c.pcAfter);
-    }
+    });
 }
 
 TEST_F(CpuTest, SpriteDmaIsChargedInsideTheSameCall) {
@@ -118,14 +133,7 @@ TEST_F(CpuTest, FlagsAndResults) {
         {.what = "TSB with D clear writes back unchanged", .code = {0x04, 0x10}, .a = 0xFF, .p = 0x01,
          .memIn = {{0x10, 0x0F}}, .pOut = 0x01, .memOut = {{0x10, 0x0F}}},
     };
-    for (const FlagCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::RecordingToolkit tk2;
-        auto fresh = test::MakeMachine(tk2);
-        Machine& f = *fresh;
-        for (size_t i = 0; i < c.code.size(); ++i) f.CpuMem[0x0200 + i] = static_cast<Cell>(c.code[i]);
-        for (auto [a, v] : c.memIn) f.CpuMem[a] = static_cast<Cell>(v);
-        f.RegPC = 0x0200;
+    ForEachCase(cases, [](const FlagCase& c, Machine& f, test::RecordingToolkit&) {
         f.RegA = static_cast<int16_t>(c.a);
         f.RegX = static_cast<int16_t>(c.x);
         f.RegY = static_cast<int16_t>(c.y);
@@ -139,7 +147,7 @@ TEST_F(CpuTest, FlagsAndResults) {
         EXPECT_EQ(f.RegSP, c.spOut < 0 ? c.sp : c.spOut);
         EXPECT_EQ(StatusByte(f), c.pOut < 0 ? c.p : c.pOut);
         for (auto [a, v] : c.memOut) EXPECT_EQ(f.CpuMem[a], v) << "at " << a;
-    }
+    });
 }
 
 // --- addressing ----------------------------------------------------------------------------------------
@@ -175,14 +183,7 @@ TEST_F(CpuTest, Addressing) {
         // The operand address $0801 goes through the bus, which folds it onto $0001.
         {"immediate operand is read through the bus", 0x800, {0xA9, 0x00}, 0, 0, {{0x0001, 0x66}}, 0x66, 0x0801},
     };
-    for (const AddrCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::RecordingToolkit tk2;
-        auto fresh = test::MakeMachine(tk2);
-        Machine& f = *fresh;
-        for (size_t i = 0; i < c.code.size(); ++i) f.CpuMem[c.org + i] = static_cast<Cell>(c.code[i]);
-        for (auto [a, v] : c.memIn) f.CpuMem[a] = static_cast<Cell>(v);
-        f.RegPC = c.org;
+    ForEachCase(cases, [](const AddrCase& c, Machine& f, test::RecordingToolkit&) {
         f.RegX = static_cast<int16_t>(c.x);
         f.RegY = static_cast<int16_t>(c.y);
         ExecuteCpu(f, 1);
@@ -192,7 +193,7 @@ TEST_F(CpuTest, Addressing) {
         } else {
             EXPECT_EQ(c.code[0] == 0xB6 ? f.RegX : f.RegA, c.aOut);
         }
-    }
+    });
 }
 
 // The extra STA at $83 consumes one byte and stores A at whatever EffAddr holds from before.
@@ -275,7 +276,8 @@ TEST_F(CpuTest, StackPointerOutsideAByteStaysInPage1) {
 // --- failures ------------------------------------------------------------------------------------------
 
 struct FatalCase {
-    std::vector<int> code;  // at $0200
+    const char* what;
+    std::vector<int> code;
     int p;
     std::string text, title;
 };
@@ -289,36 +291,30 @@ TEST_F(CpuTest, FatalMessagesEndTheProgram) {
                " was not yet emulated and doen't work with this version of Lumbra 32 ...";
     };
     const FatalCase cases[] = {
-        {{0x02}, 0, notYet("2"), "Lumbra 32"},
-        {{0x1A}, 0, notYet("1A"), "Lumbra 32"},
-        {{0x80, 0x00}, 0, notYet("80"), "Lumbra 32"},
-        {{0xFF}, 0, notYet("FF"), "Lumbra 32"},
-        {{0x100}, 0, "Oh oh ! The Opcode : 100" + report, "Lumbra 32"},
-        {{-1}, 0, "Oh oh ! The Opcode : FFFF" + report, "Lumbra 32"},
+        {"undefined $02", {0x02}, 0, notYet("2"), "Lumbra 32"},
+        {"undefined $1A", {0x1A}, 0, notYet("1A"), "Lumbra 32"},
+        {"undefined $80", {0x80, 0x00}, 0, notYet("80"), "Lumbra 32"},
+        {"undefined $FF", {0xFF}, 0, notYet("FF"), "Lumbra 32"},
+        {"a cell above a byte", {0x100}, 0, "Oh oh ! The Opcode : 100" + report, "Lumbra 32"},
+        {"a negative cell", {-1}, 0, "Oh oh ! The Opcode : FFFF" + report, "Lumbra 32"},
         // The operand is port 2: an operand read would clear PpuStatus.
-        {{0x6D, 0x02, 0x20}, 0x08, "ADC in decimal mode not implemented yet", "Lumbra 32"},
-        {{0xED, 0x02, 0x20}, 0x09, "SBC em modo decimal não implementado (ainda)", "Lumbra 32"},
-        {{0x0C, 0x02, 0x20}, 0x08, "TSB Opcode, not fully implemented", "Sorry !"},
+        {"ADC with D set", {0x6D, 0x02, 0x20}, 0x08, "ADC in decimal mode not implemented yet", "Lumbra 32"},
+        {"SBC with D set", {0xED, 0x02, 0x20}, 0x09, "SBC em modo decimal não implementado (ainda)", "Lumbra 32"},
+        {"TSB with D set", {0x0C, 0x02, 0x20}, 0x08, "TSB Opcode, not fully implemented", "Sorry !"},
     };
-    for (const FatalCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        test::RecordingToolkit tk2;
-        auto fresh = test::MakeMachine(tk2);
-        Machine& f = *fresh;
-        for (size_t i = 0; i < c.code.size(); ++i) f.CpuMem[0x0200 + i] = static_cast<Cell>(c.code[i]);
+    ForEachCase(cases, [](const FatalCase& c, Machine& f, test::RecordingToolkit& tk) {
         f.CpuMem[0x0200 + c.code.size()] = 0xE8;  // INX: must not run
-        f.RegPC = 0x0200;
         f.RegA = 0x42;
         f.PpuStatus = 0xC0;
         SetStatusByte(f, c.p);
         EXPECT_THROW(ExecuteCpu(f, 100), test::ProgramEnded);
-        ASSERT_EQ(tk2.messages.size(), 1u);
-        EXPECT_EQ(tk2.messages[0], (test::Message{c.text, c.title, Icon::None}));
-        EXPECT_TRUE(tk2.ended);
+        ASSERT_EQ(tk.messages.size(), 1u);
+        EXPECT_EQ(tk.messages[0], (test::Message{c.text, c.title, Icon::None}));
+        EXPECT_TRUE(tk.ended);
         EXPECT_EQ(f.RegA, 0x42);
         EXPECT_EQ(f.RegX, 0);
         EXPECT_EQ(f.PpuStatus, 0xC0) << "no operand was read";
-    }
+    });
 }
 
 // Should a toolkit's end ever return, the interpreter still runs nothing after the message.
@@ -365,7 +361,7 @@ struct PcCase {
     int org;
     std::vector<int> code;
     int p, sp;
-    Cells stackIn;
+    Cells memIn;  // the stack
     int32_t pcAfter;
     int pushedHigh, pushedLow;  // what the following BRK pushes
 };
@@ -377,16 +373,9 @@ TEST_F(CpuTest, RegPcOutsideTheAddressSpace) {
         {"RTS that pulls $FFFF", 0x0200, {0x60}, 0x00, 0xFD, {{0x01FE, 0xFF}, {0x01FF, 0xFF}}, 0x10000, 0x00,
          0x01},
     };
-    for (const PcCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::RecordingToolkit tk2;
-        auto fresh = test::MakeMachine(tk2);
-        Machine& f = *fresh;
-        for (size_t i = 0; i < c.code.size(); ++i) f.CpuMem[c.org + i] = static_cast<Cell>(c.code[i]);
-        for (auto [a, v] : c.stackIn) f.CpuMem[a] = static_cast<Cell>(v);
+    ForEachCase(cases, [](const PcCase& c, Machine& f, test::RecordingToolkit&) {
         f.CpuMem[0xFFFE] = 0x00;
         f.CpuMem[0xFFFF] = 0xC0;
-        f.RegPC = c.org;
         f.RegSP = static_cast<int16_t>(c.sp);
         SetStatusByte(f, c.p);
         ExecuteCpu(f, 1);
@@ -396,7 +385,7 @@ TEST_F(CpuTest, RegPcOutsideTheAddressSpace) {
         EXPECT_EQ(f.RegPC, 0xC000);
         EXPECT_EQ(f.CpuMem[0x100 + sp], c.pushedHigh);
         EXPECT_EQ(f.CpuMem[0x100 + ((sp - 1) & 0xFF)], c.pushedLow);
-    }
+    });
 }
 
 // SetPC stores any value; the interpreter then runs the BRK that every cell outside the address space
