@@ -16,8 +16,10 @@
 // - no temporary file is left in the folder.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -42,15 +44,20 @@ public:
     void EndProgram() override { std::abort(); }
 };
 
-// A fresh folder per input, removed afterwards (libFuzzer may end the process without running exit
-// handlers, so nothing is left for the end). tmpfs when there is one: every write flushes the file to disk.
+// A fresh folder per input under $TMPDIR (default /tmp), removed afterwards (libFuzzer may end the process
+// without running exit handlers, so nothing is left for the end). Every write flushes the file to disk, so a
+// tmpfs (TMPDIR=/dev/shm) runs faster.
 class Folder {
 public:
     Folder() {
-        std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const char* tmp = std::getenv("TMPDIR");
+        const fs::path base = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
         std::string tmpl = (base / "lumbra32-fuzz-ini-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) std::abort();
+        if (!::mkdtemp(tmpl.data())) {
+            std::fprintf(stderr, "fuzz_ini: cannot create the temporary folder %s: %s (set TMPDIR to a writable folder)\n",
+                         tmpl.c_str(), std::strerror(errno));
+            std::exit(1);
+        }
         path_ = tmpl;
     }
     ~Folder() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_cartridge.h"
 #include "fixtures.h"
 #include "process.h"
 
@@ -118,6 +119,7 @@ struct Outcome {
 class DemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        LUMBRA_NEEDS_DEMO();
         reader_.emplace(ReadFile(LUMBRA_DEMO_ROM));
         ASSERT_TRUE(reader_->loaded()) << "no demo cartridge at " << LUMBRA_DEMO_ROM;
     }

@@ -1,5 +1,7 @@
 // The CPU data bus: RAM mirroring, the picture-processor ports, sprite DMA, the pad, and the address
 // ranges that read 0 or drop writes.
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "cpu_fixture.h"
@@ -47,7 +49,14 @@ INSTANTIATE_TEST_SUITE_P(Ranges, BusRangeTest,
                                            RangeCase{0x6000, true}, RangeCase{0x7FFF, true},
                                            RangeCase{0x8000, true}, RangeCase{0xFFFF, true},
                                            RangeCase{0x10000, false}, RangeCase{-1, false},
-                                           RangeCase{0x7FFFFFFF, false}, RangeCase{INT32_MIN, false}));
+                                           RangeCase{0x7FFFFFFF, false}, RangeCase{INT32_MIN, false}),
+                         [](const auto& info) {
+                             const int64_t a = info.param.address;
+                             char name[24];
+                             std::snprintf(name, sizeof name, "%s%llX", a < 0 ? "Minus" : "At",
+                                           static_cast<unsigned long long>(a < 0 ? -a : a));
+                             return std::string(name);
+                         });
 
 TEST_F(BusTest, PortsRepeatEveryEightBytes) {
     WriteMem(m, 0x3FFE, 0x12);  // port 6

@@ -84,6 +84,7 @@ TEST(DebuggerWindow, CloseBoxActsAsClose) {
 
 TEST(DebuggerWindow, CloseBoxEndsTheWaitOfARunningLoop) {
     ShownWindow s;
+    LUMBRA_NEEDS_DEMO();
     s.emu().OpenRom({DemoRom(), "demo.nes"});
     DebuggerWindow& d = OpenDebugger(s);
     StopAfter stop(2);

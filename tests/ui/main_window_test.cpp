@@ -83,6 +83,7 @@ TEST(MainWindow, MenuStatesOverStartLayoutAndRun) {
     ExpectStates(*s.window, {false, false, false, false}, "start-up");
     EXPECT_TRUE(Find(*s.window, "Menu_File_Open")->isEnabled());
 
+    LUMBRA_NEEDS_DEMO();
     s.emu().OpenRom({DemoRom(), "demo.nes"});
     ASSERT_TRUE(s.emu().cart().RomLoaded);
     ExpectStates(*s.window, {true, false, false, false}, "laid out");
@@ -97,6 +98,7 @@ TEST(MainWindow, MenuStatesOverStartLayoutAndRun) {
 
 TEST(MainWindow, PauseEntryPausesAndResumesOnce) {
     ShownWindow s;
+    LUMBRA_NEEDS_DEMO();
     s.emu().OpenRom({DemoRom(), "demo.nes"});
     QAction* pause = Find(*s.window, "Menu_Emu_Pause");
     StopAfter never(1L << 40);

@@ -1,6 +1,7 @@
 // The desktop program as a child process (offscreen platform, inherited from the test program).
 #include <gtest/gtest.h>
 
+#include "demo_cartridge.h"
 #include "fixtures.h"
 #include "process.h"
 
@@ -8,6 +9,7 @@ namespace lumbra::test {
 namespace {
 
 TEST(DesktopProgram, MeasuredRunPrintsTheBenchLineAndEnds) {
+    LUMBRA_NEEDS_DEMO();
     TempDir home;
     const auto r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--frames", "30", "--bench",
                                            LUMBRA_DEMO_ROM});

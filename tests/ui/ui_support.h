@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "demo_cartridge.h"
 #include "fixtures.h"
 #include "frontend/emu.h"
 #include "ui/main_window.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "render_fixture.h"
 #include "video/background.h"
@@ -44,7 +46,12 @@ TEST_P(BackgroundTables, FullRedrawShowsTheChosenNameTableAndPatternTable) {
 INSTANTIATE_TEST_SUITE_P(Ctrl, BackgroundTables,
                          ::testing::Values(TableCase{0x00, 0x2000, 0}, TableCase{0x11, 0x2400, 1},
                                            TableCase{0x02, 0x2800, 0}, TableCase{0x13, 0x2C00, 1},
-                                           TableCase{0xEC, 0x2000, 0}));  // other bits play no part
+                                           TableCase{0xEC, 0x2000, 0}),  // other bits play no part
+                         [](const auto& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Ctrl%02X", static_cast<unsigned>(info.param.ctrl));
+                             return std::string(name);
+                         });
 
 TEST_F(Background, UnchangedCellsAreNotCopiedAgain) {
     FillNameTable(0x2000, 5);
