@@ -106,8 +106,13 @@ public:
 
 private:
     struct LoopState;
+    // What the run loop does next: enter (afresh), run a block, or leave.
+    enum class LoopStep { Enter, Block, Leave };
+    void EnterLoop(LoopState& st);
+    LoopStep RunBlock(LoopState& st);
+    LoopStep DebuggerBlock(LoopState& st);
+    void DrawFrame(LoopState& st);
     int16_t Execute(int16_t budget);
-    bool DebuggerBlock(LoopState& st);
     void RefreshDebugger(LoopState& st);
     void RefreshDebuggerOnFrame(LoopState& st);
     bool Yield();  // true when the innermost loop has been asked to restart

@@ -73,9 +73,9 @@ void Emu::RefreshDebuggerOnFrame(LoopState& st) {
     tk_.SetDebuggerText(JoinLines(w), RegistersText(*m_));
 }
 
-// One block run instruction by instruction under the debugger's commands. False when the innermost loop was
-// asked to restart while waiting.
-bool Emu::DebuggerBlock(LoopState& st) {
+// One block run instruction by instruction under the debugger's commands. Enter when the innermost loop
+// was asked to restart while waiting for a command.
+Emu::LoopStep Emu::DebuggerBlock(LoopState& st) {
     st.StepBudget += 8 * f_.CyclesPerLine;
     do {
         if (f_.DebugCommand != 2) RefreshDebugger(st);
@@ -83,7 +83,7 @@ bool Emu::DebuggerBlock(LoopState& st) {
         // instruction; Run and BreakPt never wait; Close leaves debugger mode.
         do {
             if (f_.DebugCommand == 0) {
-                if (Yield()) return false;
+                if (Yield()) return LoopStep::Enter;
             } else if (f_.DebugCommand == 1) {
                 f_.DebugCommand = 0;
             } else if (f_.DebugCommand == 4) {
@@ -93,7 +93,7 @@ bool Emu::DebuggerBlock(LoopState& st) {
         } while (f_.DebugCommand == 0);
         st.StepBudget = st.StepBudget + Execute(1) - 1;
     } while (st.StepBudget > 0);
-    return true;
+    return LoopStep::Block;
 }
 
 void Emu::RunLoop() {
@@ -105,60 +105,65 @@ void Emu::RunLoop() {
     }
     ++depth_;
     LoopState st;
-    for (bool enter = true; enter;) {
-        enter = false;
-        restartInnermost_ = false;
-        st = LoopState{};
-        st.sizeText = ini_.ReadSetting(setting::kSection, setting::kResolution);
-        SetMenusForLoopEntry();
-        f_.Paused = false;
-        f_.Running = true;
-        ConfigurarVideo();
-        if (f_.DebugMode) tk_.ShowDebugger(true);
-        if (observer_) observer_->LoopEntered(*this);
-
-        for (;;) {
-            if (f_.DebugMode) {
-                if (!DebuggerBlock(st)) {
-                    enter = true;
-                    break;
-                }
-            } else {
-                st.CycleCarry = Execute(static_cast<int16_t>(st.CycleCarry + 8 * f_.CyclesPerLine));
-            }
-            if (Yield()) {
-                enter = true;
-                break;
-            }
-            st.ScanLine += 8;
-            if (st.ScanLine == 256) st.ScanLine = 0;
-            if (st.ScanLine == 232) {
-                m_->PpuStatus = static_cast<uint8_t>((m_->PpuStatus & 0xC0) | 0x80);
-                if (m_->PpuCtrl & 0x80) EnterNmi(*m_);
-            }
-            if (st.ScanLine == 8) {
-                m_->PpuStatus &= 0x7F;
-                ++st.FrameCounter;
-                if (st.FrameCounter >= f_.FrameSkip) {
-                    st.FrameCounter = 0;
-                    DrawBackground(*m_, *s_);
-                    DrawSprites(*m_, *s_);
-                    Present(st.sizeText);
-                    if (f_.DebugCommand == 2) RefreshDebuggerOnFrame(st);
-                    if (Yield()) {
-                        enter = true;
-                        break;
-                    }
-                }
-                if (observer_) observer_->FrameCounted(*this);
-            }
-            if (st.ScanLine == 248 && m_->SpriteMem[0] != 0) m_->PpuStatus |= 0x40;
-            if (observer_) observer_->BlockDone(*this, st.ScanLine);
-            if (f_.Paused) break;
-        }
+    // Entry, then blocks until one finds Paused set; a restart asked for during a block enters afresh.
+    for (LoopStep step = LoopStep::Enter; step != LoopStep::Leave;) {
+        if (step == LoopStep::Enter) EnterLoop(st);
+        step = RunBlock(st);
     }
     f_.Running = false;
     --depth_;
+}
+
+void Emu::EnterLoop(LoopState& st) {
+    restartInnermost_ = false;
+    st = LoopState{};
+    // The size text is read once: the loop presents with it until it is entered again.
+    st.sizeText = ini_.ReadSetting(setting::kSection, setting::kResolution);
+    SetMenusForLoopEntry();
+    f_.Paused = false;
+    f_.Running = true;
+    ConfigurarVideo();
+    if (f_.DebugMode) tk_.ShowDebugger(true);
+    if (observer_) observer_->LoopEntered(*this);
+}
+
+// One block of eight scanlines: the CPU's share, the yield, then what the new scanline brings. Every yield
+// may run a command that asks the innermost loop to restart; the block then ends there.
+Emu::LoopStep Emu::RunBlock(LoopState& st) {
+    if (f_.DebugMode) {
+        if (DebuggerBlock(st) == LoopStep::Enter) return LoopStep::Enter;
+    } else {
+        st.CycleCarry = Execute(static_cast<int16_t>(st.CycleCarry + 8 * f_.CyclesPerLine));
+    }
+    if (Yield()) return LoopStep::Enter;
+
+    st.ScanLine += 8;
+    if (st.ScanLine == 256) st.ScanLine = 0;
+    if (st.ScanLine == 232) {
+        // Vertical blank begins: bit 7 set, bit 6 kept, bits 0-5 cleared; then the NMI when it is enabled.
+        m_->PpuStatus = static_cast<uint8_t>((m_->PpuStatus & 0xC0) | 0x80);
+        if (m_->PpuCtrl & 0x80) EnterNmi(*m_);
+    }
+    if (st.ScanLine == 8) {
+        m_->PpuStatus &= 0x7F;  // vertical blank ends; a frame is counted
+        ++st.FrameCounter;
+        if (st.FrameCounter >= f_.FrameSkip) {
+            st.FrameCounter = 0;
+            DrawFrame(st);
+            if (Yield()) return LoopStep::Enter;
+        }
+        if (observer_) observer_->FrameCounted(*this);
+    }
+    if (st.ScanLine == 248 && m_->SpriteMem[0] != 0) m_->PpuStatus |= 0x40;  // sprite 0 hit
+    if (observer_) observer_->BlockDone(*this, st.ScanLine);
+    return f_.Paused ? LoopStep::Leave : LoopStep::Block;
+}
+
+void Emu::DrawFrame(LoopState& st) {
+    DrawBackground(*m_, *s_);
+    DrawSprites(*m_, *s_);
+    Present(st.sizeText);
+    if (f_.DebugCommand == 2) RefreshDebuggerOnFrame(st);
 }
 
 }  // namespace lumbra
