@@ -1,8 +1,7 @@
 // Start-up, the menu commands and the keyboard of the main window.
 #include "frontend/emu.h"
 
-#include <cctype>
-
+#include "core/parse_number.h"
 #include "settings/setting_keys.h"
 #include "video/bmp_writer.h"
 #include "video/tile_cache.h"
@@ -19,21 +18,12 @@ Emu::Emu(Toolkit& tk, const std::string& home)
 }
 
 int16_t CyclesFromSetting(const std::string& text) {
-    // The setting holds a whole number in decimal. Anything else (empty, letters, a fraction) starts with
-    // 115, the value the Options dialog shows by default. Large values clamp rather than overflow.
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    if (i == text.size()) return setting::kMaxCycles;
-    long value = 0;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return setting::kMaxCycles;
-        if (value < 100000) value = value * 10 + (text[i] - '0');
-    }
-    if (negative) value = -value;
-    if (value < setting::kMinCycles) return setting::kMinCycles;
-    if (value > setting::kMaxCycles) return setting::kMaxCycles;
-    return static_cast<int16_t>(value);
+    // The setting holds a whole number in decimal, with an optional sign. Anything else (empty, letters, a
+    // fraction) starts with 115, the value the Options dialog shows by default. A number outside the range,
+    // however many digits it has, is clamped to the nearer end (the parser reports that end as its value).
+    const NumberFormat<int16_t> cycles{.allowSign = true, .min = setting::kMinCycles, .max = setting::kMaxCycles};
+    const auto r = ParseNumber<int16_t>(text, cycles);
+    return r.error == NumberError::NotANumber ? static_cast<int16_t>(setting::kMaxCycles) : r.value;
 }
 
 void Emu::Load() {

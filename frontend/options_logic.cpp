@@ -1,9 +1,9 @@
 // The Options window's handlers.
 #include "frontend/options_logic.h"
 
-#include <cctype>
 #include <string>
 
+#include "core/parse_number.h"
 #include "frontend/emu.h"
 #include "settings/setting_keys.h"
 
@@ -20,31 +20,15 @@ int ResolutionIndex(const Controls& c) { return c.Resolution >= 1 && c.Resolutio
 int FrameSkipIndex(const Controls& c) { return c.FrameSkip >= 6 && c.FrameSkip <= 10 ? c.FrameSkip - 6 : 0; }
 
 std::optional<int> WholeNumber16(const std::string& text) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    if (i == text.size()) return std::nullopt;
-    long value = 0;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-        if (value > 32768) return std::nullopt;  // stops growing long before a long could overflow
-    }
-    if (negative) value = -value;
-    if (value > 32767) return std::nullopt;
-    return static_cast<int>(value);
+    const auto r = ParseNumber<int16_t>(text, {.allowSign = true});
+    if (!r.ok()) return std::nullopt;
+    return r.value;
 }
 
 std::optional<int> AcceptedCycles(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    int value = 0;
-    for (char ch : text) {
-        if (!std::isdigit(static_cast<unsigned char>(ch))) return std::nullopt;
-        value = value * 10 + (ch - '0');
-        if (value > setting::kMaxCycles) return std::nullopt;
-    }
-    if (value < setting::kMinCycles) return std::nullopt;
-    return value;
+    const auto r = ParseNumber<int>(text, {.min = setting::kMinCycles, .max = setting::kMaxCycles});
+    if (!r.ok()) return std::nullopt;
+    return r.value;
 }
 
 void Load(Emu& emu, Controls& c) {
