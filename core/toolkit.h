@@ -26,6 +26,11 @@ struct PicturePlace {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
+// A rectangle of a screen picture, in the picture's own pixels.
+struct PictureArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 class Toolkit {
 public:
     virtual ~Toolkit() = default;
@@ -54,6 +59,14 @@ public:
     virtual void PlacePicture(int index, const PicturePlace& place) = 0;
     virtual void ShowPicture(int index, bool visible) = 0;
     virtual void RequestRepaint() = 0;
+    // After a drawn frame in which only these areas of picture `index` changed (none: nothing changed).
+    // A toolkit that cannot paint parts repaints everything.
+    virtual void RequestRepaintAreas(int /*index*/, const PictureArea* /*areas*/, int count) {
+        if (count > 0) RequestRepaint();
+    }
+    // Whether anything ever looks at the display picture Pant(1). When nothing does (a program without a
+    // window, whose snapshot is of the drawing picture), the presentation step is skipped.
+    virtual bool ShowsDisplayPicture() const { return true; }
 
     // The debugger window: shown without being modal, hidden, and its two text boxes.
     virtual void ShowDebugger(bool visible) = 0;

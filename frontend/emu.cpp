@@ -66,6 +66,7 @@ void Emu::ClearScreens(bool clearTiles) {
     }
     for (auto& cell : m_->SpriteMem) cell = 240;  // Y = 240 hides every sprite
     s_->RedrawAll = true;
+    tk_.RequestRepaint();  // the cleared pictures are shown whole
 }
 
 void Emu::MenuOpen() {

@@ -21,6 +21,8 @@ public:
     void MessageBox(const std::string& text, const std::string& title, Icon icon) override;
     void EndProgram() override;
     std::optional<FileChoice> AskOpenFileName(const std::string& filter) override;
+    // There is no window: nothing ever shows the display picture (--snapshot writes the drawing picture).
+    bool ShowsDisplayPicture() const override { return false; }
 
     // Called before the fatal exit, so that a trace file is complete.
     void (*beforeExit)(void*) = nullptr;

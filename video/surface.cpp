@@ -41,6 +41,20 @@ inline void RowOp(Pixel* d, const Pixel* s, int n) {
     }
 }
 
+// The same for a row whose width is known when compiling: the 8-pixel rows of tiles and sprites become a
+// few register moves instead of a library call each.
+template <Rop R, int N>
+inline void FixedRowOp(Pixel* d, const Pixel* s) {
+    if constexpr (R == Rop::SrcCopy) {
+        std::memcpy(d, s, N * sizeof(Pixel));
+    } else {
+        Pixel t[N];
+        std::memcpy(t, d, sizeof t);
+        for (int i = 0; i < N; ++i) t[i] = R == Rop::SrcPaint ? (t[i] | s[i]) : (t[i] & s[i]);
+        std::memcpy(d, t, sizeof t);
+    }
+}
+
 template <Rop R>
 inline void PixelOp(Pixel& d, Pixel s) {
     if constexpr (R == Rop::SrcCopy) {
@@ -75,7 +89,14 @@ bool Clip1to1(const Surface& dst, const Surface& src, int64_t x, int64_t y, int6
 
 template <Rop R>
 void Blit(Surface& dst, const Surface& src, const Rect& r) {
-    for (int j = 0; j < r.h; ++j) RowOp<R>(dst.row(r.y + j) + r.x, src.row(r.sy + j) + r.sx, r.w);
+    Pixel* d = dst.row(r.y) + r.x;
+    const Pixel* s = src.row(r.sy) + r.sx;
+    if (r.w == 8) {
+        // Every tile, sprite, save and restore: whole 8-pixel rows.
+        for (int j = 0; j < r.h; ++j, d += dst.width(), s += src.width()) FixedRowOp<R, 8>(d, s);
+        return;
+    }
+    for (int j = 0; j < r.h; ++j, d += dst.width(), s += src.width()) RowOp<R>(d, s, r.w);
 }
 
 // The range of destination coordinates [lo, hi) along one axis whose source coordinate, sc(d) =
@@ -94,6 +115,27 @@ Span ClipAxis(int64_t d0, int64_t dn, int64_t dLimit, int64_t s, int64_t sn, int
     return {lo, hi};
 }
 
+// One destination row of a 2:1 doubling, destination columns [lo, hi) with column x0 showing s[sx]: each
+// source pixel written as one 64-bit pair, so the row is half as many stores as pixels. A column range
+// that starts or ends in the middle of a pair (only a clipped copy does) gets that half pixel alone.
+inline void DoubleRow(Pixel* d, const Pixel* s, int64_t sx, int64_t x0, int64_t lo, int64_t hi) {
+    int64_t i = lo;
+    if ((i - x0) & 1) {
+        d[i] = s[sx + (i - x0) / 2];
+        ++i;
+    }
+    const Pixel* from = s + sx + (i - x0) / 2;
+    Pixel* to = d + i;
+    const int64_t pairs = (hi - i) / 2;
+    for (int64_t k = 0; k < pairs; ++k) {
+        const uint64_t p = from[k];
+        const uint64_t pair = p | (p << 32);  // the same pixel in both halves, whatever the byte order
+        std::memcpy(to + 2 * k, &pair, sizeof pair);
+    }
+    i += 2 * pairs;
+    if (i < hi) d[i] = s[sx + (i - x0) / 2];
+}
+
 // Nearest-neighbour scaling: destination pixel (i, j) shows source pixel (sx + (i - x) * sw / w,
 // sy + (j - y) * sh / h). At 2:1 this makes each source pixel a 2 x 2 square.
 template <Rop R>
@@ -101,12 +143,30 @@ void Stretch(Surface& dst, int64_t x, int64_t y, int64_t w, int64_t h, const Sur
              int64_t sw, int64_t sh) {
     const Span cols = ClipAxis(x, w, dst.width(), sx, sw, src.width());
     const Span rows = ClipAxis(y, h, dst.height(), sy, sh, src.height());
+    if (cols.lo >= cols.hi) return;
+    const int n = static_cast<int>(cols.hi - cols.lo);
+    int64_t lastSourceRow = -1;
     for (int64_t j = rows.lo; j < rows.hi; ++j) {
-        const Pixel* s = src.row(static_cast<int>(sy + (j - y) * sh / h));
+        const int64_t sourceRow = sy + (j - y) * sh / h;
         Pixel* d = dst.row(static_cast<int>(j));
+        if constexpr (R == Rop::SrcCopy) {
+            // A row that shows the same source row as the one above it (every second row at 2:1) is a
+            // copy of that row.
+            if (sourceRow == lastSourceRow) {
+                std::memcpy(d + cols.lo, dst.row(static_cast<int>(j - 1)) + cols.lo,
+                            static_cast<size_t>(n) * sizeof(Pixel));
+                continue;
+            }
+            lastSourceRow = sourceRow;
+        }
+        const Pixel* s = src.row(static_cast<int>(sourceRow));
         if (w == 2 * sw) {
             // The doubling of the dirty-rectangle presentation, without a division per pixel.
-            for (int64_t i = cols.lo; i < cols.hi; ++i) PixelOp<R>(d[i], s[sx + (i - x) / 2]);
+            if constexpr (R == Rop::SrcCopy) {
+                DoubleRow(d, s, sx, x, cols.lo, cols.hi);
+            } else {
+                for (int64_t i = cols.lo; i < cols.hi; ++i) PixelOp<R>(d[i], s[sx + (i - x) / 2]);
+            }
         } else {
             for (int64_t i = cols.lo; i < cols.hi; ++i) PixelOp<R>(d[i], s[sx + (i - x) * sw / w]);
         }

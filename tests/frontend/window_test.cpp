@@ -1,6 +1,9 @@
 // The main window's start-up, keyboard, display modes, presentation and the Open command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "emu_fixture.h"
 
 namespace lumbra::test {
@@ -133,6 +136,88 @@ TEST_F(EmuTest, DirtyRectanglesCopyOnlyTheMarkedBlocksDoubled) {
             ASSERT_EQ(s.Pant[1].Point(x, y), want) << x << "," << y;
         }
     EXPECT_EQ(changed, 32 * 32);
+}
+
+TEST_F(EmuTest, DirtyRectanglesRepaintOnlyTheCopiedBlocks) {
+    Boot("[Options]\r\nDoubble Buffer=Uses\r\nDirty Retangle=Uses\r\n");
+    Screens& s = emu->screens();
+    using Marks = std::vector<std::pair<int, int>>;
+    using Areas = std::vector<std::tuple<int, int, int, int>>;
+    const struct {
+        Marks marks;
+        Areas areas;
+    } cases[] = {
+        {{}, {}},  // nothing marked: nothing to paint
+        {{{3, 2}}, {{96, 64, 32, 32}}},
+        // Blocks side by side in a row of blocks are one area; column 16 and row 15 are never copied.
+        {{{3, 2}, {4, 2}, {7, 2}, {15, 14}, {16, 14}, {0, 15}}, {{96, 64, 64, 32}, {224, 64, 32, 32}, {480, 448, 32, 32}}},
+        {{{0, 0}, {0, 1}}, {{0, 0, 32, 32}, {0, 32, 32, 32}}},
+    };
+    for (const auto& c : cases) {
+        s.RedrawAll = false;
+        tk.repaints = 0;
+        tk.areaRepaints.clear();
+        for (auto [column, row] : c.marks) s.DirtyBlocks[column][row] = true;
+        emu->Present("512x480");
+        ASSERT_EQ(tk.areaRepaints.size(), 1u);
+        EXPECT_EQ(tk.areaRepaints[0].index, 1);
+        Areas got;
+        for (const PictureArea& a : tk.areaRepaints[0].areas) got.emplace_back(a.x, a.y, a.width, a.height);
+        EXPECT_EQ(got, c.areas);
+        EXPECT_EQ(tk.repaints, 0);
+    }
+    // A background switched off clears the whole display picture: it is repainted whole.
+    s.RedrawAll = true;
+    tk.areaRepaints.clear();
+    emu->Present("512x480");
+    EXPECT_EQ(tk.repaints, 1);
+    EXPECT_TRUE(tk.areaRepaints.empty());
+}
+
+// With nothing to show the display picture on, the presentation is skipped and nothing else changes: the
+// drawing picture, RAM, registers and counts are those of a run that presents every frame.
+TEST_F(EmuTest, PresentationIsSkippedWhenNothingShowsTheDisplayPicture) {
+    struct Result {
+        std::vector<Pixel> drawing, display;
+        std::vector<Cell> ram;
+        uint64_t cycles, instructions;
+        int regs;
+    };
+    auto run = [&](bool shows) {
+        TempDir folder;
+        RecordingToolkit t;
+        t.showsDisplay = shows;
+        Observer o;
+        o.stopAfterFrames = 400;
+        o.frame = [&o](Emu& e) {  // start the game, then move left for a while
+            const long f = o.frames;
+            if (f == 60) e.KeyDown('S', false, false, false);
+            if (f == 62) e.KeyUp('S', false, false, false);
+            if (f == 100) e.KeyDown(kKeyLeft, false, false, false);
+            if (f == 160) e.KeyUp(kKeyLeft, false, false, false);
+        };
+        folder.WriteText("lumbra32.ini", "[Options]\r\nDoubble Buffer=Uses\r\nDirty Retangle=Uses\r\nResolution=512x480\r\n");
+        Emu e(t, folder.path().string());
+        e.SetObserver(&o);
+        e.Load();
+        t.fileAnswers.push_back(FileChoice{LUMBRA_DEMO_ROM, "demo.nes"});
+        e.MenuOpen();
+        const Surface& d = e.screens().Pant[0];
+        const Surface& p = e.screens().Pant[1];
+        Machine& m = e.machine();
+        return Result{std::vector<Pixel>(d.data(), d.data() + 640 * 480), std::vector<Pixel>(p.data(), p.data() + 640 * 480),
+                      std::vector<Cell>(m.CpuMem.begin(), m.CpuMem.begin() + 0x800), m.TotalCycles,
+                      m.TotalInstructions, m.RegA | m.RegX << 8 | m.RegY << 16 | m.RegSP << 24};
+    };
+    const Result shown = run(true), hidden = run(false);
+    EXPECT_TRUE(shown.drawing == hidden.drawing);
+    EXPECT_TRUE(shown.ram == hidden.ram);
+    EXPECT_EQ(shown.cycles, hidden.cycles);
+    EXPECT_EQ(shown.instructions, hidden.instructions);
+    EXPECT_EQ(shown.regs, hidden.regs);
+    // The presenting run did fill the display picture; the other left it as cleared.
+    EXPECT_NE(std::count(shown.display.begin(), shown.display.end(), 0xFF000000u), 640 * 480);
+    EXPECT_EQ(std::count(hidden.display.begin(), hidden.display.end(), 0xFF000000u), 640 * 480);
 }
 
 TEST_F(EmuTest, DoubleBufferWithoutDirtyRectanglesCopiesTheWholeSizeReadAtEntry) {

@@ -48,6 +48,10 @@ public:
     void PlacePicture(int index, const PicturePlace& place) override { places[index] = place; }
     void ShowPicture(int index, bool visible) override { visibleFlags[index] = visible; }
     void RequestRepaint() override { ++repaints; }
+    void RequestRepaintAreas(int index, const PictureArea* areas, int count) override {
+        areaRepaints.push_back({index, std::vector<PictureArea>(areas, areas + count)});
+    }
+    bool ShowsDisplayPicture() const override { return showsDisplay; }
     void ShowDebugger(bool visible) override { debuggerVisible = visible; }
     void SetDebuggerText(const std::string& disa, const std::string& registros) override {
         debuggerDisa = disa;
@@ -69,7 +73,13 @@ public:
     std::deque<std::optional<FileChoice>> fileAnswers;
     std::map<int, PicturePlace> places;
     std::map<int, bool> visibleFlags;
-    int repaints = 0;
+    int repaints = 0;  // whole-picture repaints
+    struct AreaRepaint {
+        int index;
+        std::vector<PictureArea> areas;
+    };
+    std::vector<AreaRepaint> areaRepaints;
+    bool showsDisplay = true;
     bool debuggerVisible = false;
     std::string debuggerDisa, debuggerRegistros;
     int debuggerUpdates = 0;

@@ -143,6 +143,9 @@ TEST(StretchBlt, OneToOneTwoToOneAndOtherRatios) {
         {"DoubleClippedByDestinationLeft", -5, -3, 32, 32, 0, 0, 16, 16},
         {"DoubleSourceOutsideRight", 0, 0, 32, 32, 10, 12, 16, 16},
         {"DoubleSourceOutsideLeft", 0, 0, 32, 32, -3, -5, 16, 16},
+        {"DoubleHalfPairAtTheRight", 13, 1, 40, 20, 1, 1, 20, 10},  // 35 columns left: a pixel after the pairs
+        {"DoubleWideOnly", 0, 2, 40, 10, 0, 0, 20, 10},
+        {"DoubleTallOnly", 1, 0, 15, 36, 2, 0, 15, 18},
         {"Triple", 1, 1, 30, 21, 0, 0, 10, 7},
         {"Halve", 0, 0, 8, 8, 0, 0, 16, 16},
         {"Uneven", 2, 3, 25, 13, 1, 2, 7, 9},
