@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "demo_cartridge.h"
 #include "emu_fixture.h"
 
 namespace lumbra::test {
@@ -177,6 +178,7 @@ TEST_F(EmuTest, DirtyRectanglesRepaintOnlyTheCopiedBlocks) {
 // With nothing to show the display picture on, the presentation is skipped and nothing else changes: the
 // drawing picture, RAM, registers and counts are those of a run that presents every frame.
 TEST_F(EmuTest, PresentationIsSkippedWhenNothingShowsTheDisplayPicture) {
+    LUMBRA_NEEDS_DEMO();
     struct Result {
         std::vector<Pixel> drawing, display;
         std::vector<Cell> ram;
