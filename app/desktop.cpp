@@ -14,6 +14,8 @@ int RunDesktop(int argc, char** argv, const lumbra::RunOptions& o) {
     lumbra::RunSession session(o);
     if (!session.Begin(window.emu())) return 1;
     window.show();  // maximized; the load handler runs here
+    // A paced run also reports how evenly its frames came (Limit Speed is read by the load handler).
+    if (o.bench && window.emu().SpeedLimit()) session.RecordIntervals();
 
     if (!o.rom.empty()) {
         // The ROM goes through the same Open command as the menu, its dialog answered with the ROM once;

@@ -12,8 +12,9 @@ inline constexpr const char* kAppTitle = "Lumbra 32";
 
 enum class Icon { None, Critical, Exclamation, Warning, Information };
 
-// The three entries of the Emulation menu whose state the program changes.
-enum class MenuItem { Start, Pause, Reset };
+// The menu entries whose state the program changes: Start, Pause and Reset of the Emulation menu, and the
+// ticks of the stored options "Limit Speed (60 fps)", "Start at Reset Vector" and "Scale to Window".
+enum class MenuItem { Start, Pause, Reset, SpeedLimit, ResetVector, ScaleToWindow };
 
 // The answer of the open-file question: the full name and the title (the name without its folder).
 struct FileChoice {
@@ -76,6 +77,12 @@ public:
     virtual void ShowOptions() = 0;
     virtual void ShowKeys() = 0;
     virtual void ShowAbout() = 0;
+
+    // Limit Speed: called at each counted frame while the limit is on. The desktop waits there, inside its
+    // event loop, for the frame's deadline; a toolkit without a window returns at once (it never paces).
+    virtual void PaceFrame() {}
+    // A cartridge image was read through the Open command (the desktop keeps its Recent list from these).
+    virtual void RomOpened(const FileChoice&) {}
 };
 
 // A toolkit that does nothing and answers every question with "cancelled": the base of the headless toolkit

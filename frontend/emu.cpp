@@ -36,9 +36,14 @@ void Emu::Load() {
     useMask_ = ini_.ReadSetting(setting::kSection, setting::kUseMask) == setting::kOn;
     dirtyRect_ = ini_.ReadSetting(setting::kSection, setting::kDirtyRect) == setting::kOn;
     s_->UseMask = useMask_;
-    // Our own addition: with "Uses", ResetCpu performs the chip's reset. A --reset-vector run sets the
-    // flag before Load, so only a stored "Uses" can turn it on here.
+    // With "Uses", ResetCpu performs the chip's reset. A --reset-vector run sets the flag before Load, so
+    // only a stored "Uses" can turn it on here.
     if (ini_.ReadSetting(setting::kSection, setting::kResetVector) == setting::kOn) m_->ResetUsesVector = true;
+    speedLimit_ = ini_.ReadSetting(setting::kSection, setting::kSpeedLimit) == setting::kOn;
+    scaleToWindow_ = ini_.ReadSetting(setting::kSection, setting::kScaleToWindow) == setting::kOn;
+    tk_.SetMenuChecked(MenuItem::SpeedLimit, speedLimit_);
+    tk_.SetMenuChecked(MenuItem::ResetVector, m_->ResetUsesVector);
+    tk_.SetMenuChecked(MenuItem::ScaleToWindow, scaleToWindow_);
 
     ConfigurarVideo();
     ProbeDirectDraw(ddraw_);
@@ -149,6 +154,37 @@ void Emu::MenuDebugger() {
 
 void Emu::DebuggerButton(int index) {
     if (index >= 0 && index <= 3) f_.DebugCommand = static_cast<int16_t>(index + 1);
+}
+
+void Emu::DebuggerClosed() {
+    if (depth_ > 0) {
+        DebuggerButton(3);
+    } else {
+        f_.DebugMode = false;
+        f_.DebugCommand = 0;
+    }
+}
+
+void Emu::StoreFlag(const char* key, bool on) const {
+    ini_.WriteSetting(setting::kSection, key, on ? setting::kOn : setting::kOff);
+}
+
+void Emu::MenuSpeedLimit() {
+    speedLimit_ = !speedLimit_;
+    StoreFlag(setting::kSpeedLimit, speedLimit_);
+    tk_.SetMenuChecked(MenuItem::SpeedLimit, speedLimit_);
+}
+
+void Emu::MenuResetVector() {
+    m_->ResetUsesVector = !m_->ResetUsesVector;
+    StoreFlag(setting::kResetVector, m_->ResetUsesVector);
+    tk_.SetMenuChecked(MenuItem::ResetVector, m_->ResetUsesVector);
+}
+
+void Emu::MenuScaleToWindow() {
+    scaleToWindow_ = !scaleToWindow_;
+    StoreFlag(setting::kScaleToWindow, scaleToWindow_);
+    tk_.SetMenuChecked(MenuItem::ScaleToWindow, scaleToWindow_);
 }
 
 std::string Emu::SnapshotPath() const {

@@ -76,6 +76,25 @@ public:
     void MenuSnapshot();
     // Debugger buttons 0..3 (Step, Run, BreakPt, Close).
     void DebuggerButton(int index);
+    // The debugger window's close box: with a run loop active it acts as Close (the loop leaves debugger
+    // mode at its next wait); with none it leaves debugger mode at once, so the next Debugger command shows
+    // the window again.
+    void DebuggerClosed();
+
+    // Options that the menus tick and store at once in section "Options" ("Uses"/"Nope"; a missing key
+    // reads "Nope", so every one is off until chosen). Each command flips its option, writes its key and
+    // sets its menu tick.
+    // "Limit &Speed (60 fps)", key "Speed Limit": each counted frame waits for its deadline, 1/60 s after the
+    // previous one (the toolkit does the waiting; without a window nothing waits).
+    void MenuSpeedLimit();
+    // "Start at &Reset Vector", key "Reset Vector": the next Open or Reset starts the cartridge at its reset
+    // vector instead of through the start-up BRK.
+    void MenuResetVector();
+    // "Scale to &Window", key "Scale To Window": the display picture is shown at the largest whole-number
+    // scale that fits the window (the toolkit does the scaling; what is drawn does not change).
+    void MenuScaleToWindow();
+    bool SpeedLimit() const { return speedLimit_; }
+    bool ScaleToWindow() const { return scaleToWindow_; }
 
     // Keyboard: key codes as KeyMap numbers them (frontend/pad_keys.h); the typed character for "+" and "-".
     void KeyDown(int keyCode, bool shift, bool ctrl, bool alt);
@@ -117,6 +136,7 @@ private:
     void RefreshDebuggerOnFrame(LoopState& st);
     bool Yield();  // true when the innermost loop has been asked to restart
     void SetFrameSkipPanel();
+    void StoreFlag(const char* key, bool on) const;
     void SetMenusForLoopEntry();
 
     Toolkit& tk_;
@@ -127,6 +147,7 @@ private:
     DDraw ddraw_;
     RunFlags f_;
     bool doubleBuffer_ = false, useMask_ = false, dirtyRect_ = false;
+    bool speedLimit_ = false, scaleToWindow_ = false;
     PicturePlace place_{260, 164, 256, 240};
     std::string home_;
     int depth_ = 0;

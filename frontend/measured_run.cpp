@@ -1,6 +1,9 @@
 #include "frontend/measured_run.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <filesystem>
 
 namespace lumbra {
@@ -15,6 +18,7 @@ void MeasuredRun::LoopEntered(Emu& emu) {
         started_ = true;
         start_ = std::chrono::steady_clock::now();
         instructionsAtStart_ = emu.machine().TotalInstructions;
+        lastFrame_ = start_;
         Started(emu);
     }
     PauseAtLimit(emu);
@@ -22,6 +26,11 @@ void MeasuredRun::LoopEntered(Emu& emu) {
 
 void MeasuredRun::FrameCounted(Emu& emu) {
     ++frames_;
+    if (recordIntervals_) {
+        const auto now = std::chrono::steady_clock::now();
+        intervalsMs_.push_back(std::chrono::duration<double, std::milli>(now - lastFrame_).count());
+        lastFrame_ = now;
+    }
     Counted(emu);
     PauseAtLimit(emu);
 }
@@ -31,7 +40,22 @@ void MeasuredRun::PrintBench(const Emu& emu) const {
     const uint64_t n = const_cast<Emu&>(emu).machine().TotalInstructions - instructionsAtStart_;
     std::printf("frames: %ld  seconds: %.3f  fps: %.1f  instructions: %llu  mips: %.1f\n", frames_, s,
                 s > 0 ? frames_ / s : 0.0, static_cast<unsigned long long>(n), s > 0 ? n / s / 1e6 : 0.0);
+    if (recordIntervals_) {
+        const IntervalSummary sum = SummarizeIntervals(intervalsMs_);
+        std::printf("frame intervals: mean %.2f ms  p99 %.2f ms  max %.2f ms\n", sum.mean, sum.p99, sum.max);
+    }
     std::fflush(stdout);
+}
+
+IntervalSummary SummarizeIntervals(std::vector<double> values) {
+    IntervalSummary sum;
+    if (values.empty()) return sum;
+    std::sort(values.begin(), values.end());
+    sum.mean = std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(values.size())));
+    sum.p99 = values[std::max<size_t>(rank, 1) - 1];
+    sum.max = values.back();
+    return sum;
 }
 
 std::string ExecutableFolder() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/emu.h"
 
@@ -18,8 +19,13 @@ public:
     void FrameCounted(Emu& emu) override;
 
     long frames() const { return frames_; }
-    // "frames: N  seconds: S  fps: F  instructions: I  mips: M" on stdout.
+    // "frames: N  seconds: S  fps: F  instructions: I  mips: M" on stdout, and after it, when frame intervals
+    // are recorded, "frame intervals: mean A ms  p99 B ms  max C ms".
     void PrintBench(const Emu& emu) const;
+
+    // Records the time between counted frames (the desktop does, when Limit Speed paces the run).
+    void RecordIntervals() { recordIntervals_ = true; }
+    const std::vector<double>& intervalsMs() const { return intervalsMs_; }
 
 protected:
     // At the first entry of the loop, before the first block.
@@ -35,7 +41,17 @@ private:
     bool started_ = false;
     std::chrono::steady_clock::time_point start_;
     uint64_t instructionsAtStart_ = 0;
+    bool recordIntervals_ = false;
+    std::chrono::steady_clock::time_point lastFrame_;
+    std::vector<double> intervalsMs_;
 };
+
+struct IntervalSummary {
+    double mean = 0, p99 = 0, max = 0;
+};
+// Mean, 99th percentile (the smallest value that at least 99% of the values do not exceed) and maximum;
+// all 0 for no values.
+IntervalSummary SummarizeIntervals(std::vector<double> values);
 
 // The folder of the running executable (the program's folder), or "." when it cannot be found.
 std::string ExecutableFolder();

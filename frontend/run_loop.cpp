@@ -1,5 +1,6 @@
 // The run loop: the scheduler of the emulation and the only caller of the interpreter. Each pass is one
-// block of eight scanlines; 32 blocks make a frame. Nothing paces it: it runs as fast as the host allows.
+// block of eight scanlines; 32 blocks make a frame. Nothing paces it unless Limit Speed is on: it runs as fast
+// as the host allows.
 #include <array>
 #include <string>
 
@@ -152,6 +153,7 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
             DrawFrame(st);
             if (Yield()) return LoopStep::Enter;
         }
+        if (speedLimit_) tk_.PaceFrame();
         if (observer_) observer_->FrameCounted(*this);
     }
     if (st.ScanLine == 248 && m_->SpriteMem[0] != 0) m_->PpuStatus |= 0x40;  // sprite 0 hit

@@ -13,6 +13,9 @@ inline constexpr const char* kUseMask = "Use Mask";
 inline constexpr const char* kDirtyRect = "Dirty Retangle";
 inline constexpr const char* kCpuCycles = "CPU Cycles";
 inline constexpr const char* kResetVector = "Reset Vector";
+// The options of the window's menus (missing reads as off).
+inline constexpr const char* kSpeedLimit = "Speed Limit";
+inline constexpr const char* kScaleToWindow = "Scale To Window";
 // The frame skip is written, and read at start-up, as "Frameskip"; the Options window's load handler reads
 // it as "FrameSkip". Keys match without regard to case, so both spellings name the same key; each reader
 // keeps its own spelling on purpose.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frontend/window_scale.h"
 #include "ui/about_window.h"
 #include "ui/debugger_window.h"
 #include "ui/default_skin.h"
@@ -60,6 +61,7 @@ MainWindow::MainWindow(const std::string& home) : QMainWindow(nullptr), QtToolki
     image1_->hide();
     for (int i = 0; i < 2; ++i) {
         pant_[i] = new PictureWidget(emu_.screens().Pant[i], area);
+        places_[i] = {260, 164, 256, 240};
         pant_[i]->setGeometry(260, 164, 256, 240);
     }
 
@@ -76,6 +78,13 @@ void MainWindow::BuildMenus() {
         a->setObjectName(name);
         if (!keys.isEmpty()) a->setShortcut(keys);
         connect(a, &QAction::triggered, this, command);
+        // Also an action of the window itself, so that its shortcut works while the menu bar is hidden.
+        addAction(a);
+        return a;
+    };
+    auto addCheckable = [&](QMenu* menu, const char* name, const char* caption, QKeySequence keys, auto command) {
+        QAction* a = add(menu, name, caption, keys, command);
+        a->setCheckable(true);
         return a;
     };
     QMenu* file = menuBar()->addMenu("&File");
@@ -94,6 +103,11 @@ void MainWindow::BuildMenus() {
     pause_->setCheckable(true);
     reset_ = add(emulation, "Menu_Emu_Reset", "&Reset", {}, [this] { emu_.MenuReset(); });
     add(emulation, "Menu_Emu_Stop", "Stop", QKeySequence(Qt::Key_F12), [] {});  // no command attached
+    emulation->addSeparator();
+    resetVector_ = addCheckable(emulation, "mnuResetVector", "Start at &Reset Vector", {},
+                                [this] { emu_.MenuResetVector(); });
+    speedLimit_ = addCheckable(emulation, "mnuSpeedLimit", "Limit &Speed (60 fps)", {},
+                               [this] { emu_.MenuSpeedLimit(); });
 
     QMenu* view = menuBar()->addMenu("View");
     add(view, "mnuOpt", "Options", {}, [this] { emu_.MenuOptions(); });
@@ -103,6 +117,18 @@ void MainWindow::BuildMenus() {
     add(skin, "skindef", "Lumbra 32 (Default)", {}, [this] { ShowDefaultSkin(); });
     view->addSeparator();
     add(view, "Menu_Emu_Debugg", "&Debugger", {}, [this] { emu_.MenuDebugger(); });
+    view->addSeparator();
+    scaleToWindow_ = addCheckable(view, "mnuScaleToWindow", "Scale to &Window", {},
+                                  [this] { emu_.MenuScaleToWindow(); });
+    fullScreen_ = addCheckable(view, "mnuFullScreen", "&Full Screen", QKeySequence(Qt::Key_F11),
+                               [this] { SetFullScreen(!isFullScreen()); });
+    // Escape leaves full screen; at other times the key goes on to whatever has the focus.
+    leaveFullScreen_ = new QAction(this);
+    leaveFullScreen_->setObjectName("leaveFullScreen");
+    leaveFullScreen_->setShortcut(QKeySequence(Qt::Key_Escape));
+    leaveFullScreen_->setEnabled(false);
+    connect(leaveFullScreen_, &QAction::triggered, this, [this] { SetFullScreen(false); });
+    addAction(leaveFullScreen_);
 
     QMenu* help = menuBar()->addMenu("&Help");
     add(help, "Menu_Help_Keys", "&Keys", {}, [this] { ShowKeys(); });
@@ -128,6 +154,9 @@ QAction* MainWindow::action(MenuItem item) const {
         case MenuItem::Start: return start_;
         case MenuItem::Pause: return pause_;
         case MenuItem::Reset: return reset_;
+        case MenuItem::SpeedLimit: return speedLimit_;
+        case MenuItem::ResetVector: return resetVector_;
+        case MenuItem::ScaleToWindow: return scaleToWindow_;
     }
     return start_;
 }
@@ -138,6 +167,7 @@ void MainWindow::SetMenuChecked(MenuItem item, bool checked) {
     QAction* a = action(item);
     a->setCheckable(true);
     a->setChecked(checked);
+    if (item == MenuItem::ScaleToWindow) LayoutPictures();
 }
 
 void MainWindow::SetStatusPanel(int panel, const std::string& text) {
@@ -146,10 +176,43 @@ void MainWindow::SetStatusPanel(int panel, const std::string& text) {
 
 void MainWindow::PlacePicture(int index, const PicturePlace& p) {
     if (index < 0 || index > 1) return;
-    // Never larger than the picture's storage, so painting never reads beyond its pixels.
-    const QImage& img = pant_[index]->image();
-    pant_[index]->setGeometry(p.left, p.top, std::clamp(p.width, 0, img.width()),
-                              std::clamp(p.height, 0, img.height()));
+    places_[index] = p;
+    LayoutPictures();
+}
+
+void MainWindow::LayoutPictures() {
+    for (int i = 0; i < 2; ++i) {
+        const PicturePlace& p = places_[i];
+        // Never larger than the picture's storage, so painting never reads beyond its pixels.
+        const QImage& img = pant_[i]->image();
+        const int width = std::clamp(p.width, 0, img.width()), height = std::clamp(p.height, 0, img.height());
+        if (emu_.ScaleToWindow()) {
+            const QWidget* client = centralWidget();
+            const ScaledPlace fit = FitToClient(client->width(), client->height(), width, height);
+            pant_[i]->setScale(fit.scale);
+            pant_[i]->setGeometry(fit.left, fit.top, fit.width, fit.height);
+        } else {
+            pant_[i]->setScale(1);
+            pant_[i]->setGeometry(p.left, p.top, width, height);
+        }
+    }
+}
+
+void MainWindow::SetFullScreen(bool on) {
+    if (on != isFullScreen()) {
+        if (on) {
+            stateBeforeFullScreen_ = windowState() & ~Qt::WindowFullScreen;
+            menuBar()->hide();
+            statusBar()->hide();
+            showFullScreen();
+        } else {
+            menuBar()->show();
+            statusBar()->show();
+            setWindowState(stateBeforeFullScreen_);
+        }
+    }
+    fullScreen_->setChecked(on);
+    leaveFullScreen_->setEnabled(on);
 }
 
 void MainWindow::ShowPicture(int index, bool visible) {
@@ -224,6 +287,11 @@ void MainWindow::MenuSkinLoad() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // The scaled picture follows the client area (window resizes, full screen, bars shown or hidden).
+    if (type == QEvent::Resize && watched == centralWidget()) {
+        LayoutPictures();
+        return false;
+    }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType()) return false;
     // Only keys meant for this window; the menu bar keeps its arrows for menu navigation.
     auto* widget = static_cast<QWidget*>(watched);

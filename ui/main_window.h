@@ -45,6 +45,10 @@ public:
     bool LoadSkin(const QString& fileName);
     void ShowDefaultSkin();
 
+    // Full screen (F11, View > Full Screen): the menu bar and the status bar are hidden; Escape or F11 leaves
+    // it for the state the window had before.
+    void SetFullScreen(bool on);
+
     // For tests and for looking: the parts of the window.
     PictureWidget* picture(int index) const { return pant_[index]; }
     QLabel* statusPanel(int panel) const { return panels_[panel - 1]; }
@@ -65,6 +69,9 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     QAction* action(MenuItem item) const;
+    // Places and sizes the screen pictures: where the display mode put them, or scaled to the client area
+    // when Scale to Window is on.
+    void LayoutPictures();
     void MenuSkinLoad();
     void ReleasePad();
     DebuggerWindow& Debugger();
@@ -74,6 +81,13 @@ private:
     QAction* start_ = nullptr;
     QAction* pause_ = nullptr;
     QAction* reset_ = nullptr;
+    QAction* speedLimit_ = nullptr;
+    QAction* resetVector_ = nullptr;
+    QAction* scaleToWindow_ = nullptr;
+    QAction* fullScreen_ = nullptr;
+    QAction* leaveFullScreen_ = nullptr;
+    Qt::WindowStates stateBeforeFullScreen_ = Qt::WindowMaximized;
+    std::array<PicturePlace, 2> places_{};
     std::array<QLabel*, 4> panels_{};
     std::array<PictureWidget*, 2> pant_{};
     QLabel* image1_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace lumbra {
 
@@ -14,11 +15,29 @@ PictureWidget::PictureWidget(Surface& surface, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
+void PictureWidget::setScale(int scale) {
+    scale = std::max(1, scale);
+    if (scale == scale_) return;
+    scale_ = scale;
+    update();
+}
+
 void PictureWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    // Only the part asked for, and only what the picture holds (the widget is never larger than it).
-    const QRect area = event->rect() & image_.rect();
-    painter.drawImage(area.topLeft(), image_, area);
+    if (scale_ == 1) {
+        // Only the part asked for, and only what the picture holds (the widget is never larger than it).
+        const QRect area = event->rect() & image_.rect();
+        painter.drawImage(area.topLeft(), image_, area);
+        return;
+    }
+    // The picture pixels under the area asked for, widened to whole pixels, each painted as a square.
+    const QRect asked = event->rect();
+    const QRect source = QRect(QPoint(asked.left() / scale_, asked.top() / scale_),
+                               QPoint(asked.right() / scale_, asked.bottom() / scale_)) &
+                         image_.rect();
+    if (source.isEmpty()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(source.topLeft() * scale_, source.size() * scale_), image_, source);
 }
 
 }  // namespace lumbra

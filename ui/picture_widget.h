@@ -1,7 +1,8 @@
 #pragma once
 // A screen picture of the main window: shows one of the emulator's surfaces through a QImage laid over the
-// surface's own pixels (no copy), painted at 1:1 from the top-left corner. Scaled painting was the cost of
-// the desktop program, so the widget is sized to the picture instead and never scales.
+// surface's own pixels (no copy), painted from the top-left corner at a whole-number scale, 1 unless Scale to
+// Window is on. Scaled painting costs more, so at scale 1 the widget is sized to the picture and copies its
+// pixels unscaled; at scale n every pixel becomes an n x n square (nearest neighbour, never blurred).
 #include <QImage>
 #include <QWidget>
 
@@ -16,11 +17,16 @@ public:
     // The QImage that the widget paints: the surface's pixels, 32-bit RGB, one row every 640 * 4 bytes.
     const QImage& image() const { return image_; }
 
+    // Pixels of the widget per pixel of the picture (1 or more); the caller sizes the widget to match.
+    void setScale(int scale);
+    int scale() const { return scale_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage image_;
+    int scale_ = 1;
 };
 
 }  // namespace lumbra

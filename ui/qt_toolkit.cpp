@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,19 @@
 namespace lumbra {
 
 void QtToolkit::Yield() { QCoreApplication::processEvents(); }
+
+void QtToolkit::PaceFrame() {
+    using Clock = FramePacer::Clock;
+    const Clock::time_point deadline = pacer_.NextDeadline(Clock::now());
+    WaitUntil(deadline, [] { return Clock::now(); }, [this](std::chrono::nanoseconds left) {
+        // Whole milliseconds, rounded up, so the timer never wakes the loop before the deadline for nothing.
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        wake_.setSingleShot(true);
+        wake_.setTimerType(Qt::PreciseTimer);
+        wake_.start(static_cast<int>(std::max<decltype(ms)>(1, ms)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+}
 
 namespace {
 QMessageBox::Icon QtIcon(Icon icon) {

@@ -2,10 +2,13 @@
 // The parts of the toolkit that any Qt window provides: the yield, message boxes, the fatal end and the
 // open-file dialog. The main window completes it with its menus, panels, pictures and child windows.
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "core/toolkit.h"
+#include "frontend/frame_pacer.h"
 
 class QWidget;
 
@@ -26,6 +29,11 @@ public:
     // caller reports it like any file it cannot read. The dialog is gone when this returns.
     std::optional<FileChoice> AskOpenFileName(const std::string& filter) override;
 
+    // Limit Speed: waits for the deadline of this frame, 1/60 s after the previous one. The wait sleeps in the
+    // event loop (a precise timer wakes it at the deadline) and handles every event that arrives meanwhile,
+    // so keys reach the pad and menus work while the emulation waits; it never spins.
+    void PaceFrame() override;
+
     // The next open-file question is answered with this file, without a dialog (the ROM of the command line).
     void AnswerNextOpen(const std::string& fileName) { preset_ = fileName; }
 
@@ -33,6 +41,8 @@ private:
     QWidget* owner_;
     std::optional<std::string> preset_;
     QString lastFolder_;  // the dialog opens where the previous choice was made
+    FramePacer pacer_;
+    QTimer wake_;
 };
 
 }  // namespace lumbra

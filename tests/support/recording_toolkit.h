@@ -61,6 +61,8 @@ public:
     void ShowOptions() override { ++optionsShown; if (onOptions) onOptions(); }
     void ShowKeys() override { ++keysShown; }
     void ShowAbout() override { ++aboutShown; }
+    void PaceFrame() override { ++paces; }
+    void RomOpened(const FileChoice& file) override { opened.push_back(file.fileName); }
 
     std::vector<Message> messages;
     bool ended = false;
@@ -84,6 +86,8 @@ public:
     std::string debuggerDisa, debuggerRegistros;
     int debuggerUpdates = 0;
     int optionsShown = 0, keysShown = 0, aboutShown = 0;
+    int paces = 0;
+    std::vector<std::string> opened;
 };
 
 // A fresh machine with the opcode table built and the given toolkit attached.

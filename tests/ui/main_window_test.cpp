@@ -46,6 +46,10 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
         {"mnuskin", "Skin", ""},                {"mnuskinload", "Load...", ""},
         {"skindef", "Lumbra 32 (Default)", ""}, {"Menu_Emu_Debugg", "&Debugger", ""},
         {"Menu_Help_Keys", "&Keys", ""},        {"Menu_Help_About", "&About", ""},
+        {"mnuResetVector", "Start at &Reset Vector", ""},
+        {"mnuSpeedLimit", "Limit &Speed (60 fps)", ""},
+        {"mnuScaleToWindow", "Scale to &Window", ""},
+        {"mnuFullScreen", "&Full Screen", "F11"},
     };
     for (const Entry& e : entries) {
         QAction* a = Find(*s.window, e.name);
@@ -53,7 +57,8 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
         EXPECT_EQ(a->text(), e.caption) << e.name;
         EXPECT_EQ(a->shortcut().toString(), e.shortcut) << e.name;
     }
-    EXPECT_TRUE(Find(*s.window, "Menu_Emu_Pause")->isCheckable());
+    for (const char* name : {"Menu_Emu_Pause", "mnuResetVector", "mnuSpeedLimit", "mnuScaleToWindow", "mnuFullScreen"})
+        EXPECT_TRUE(Find(*s.window, name)->isCheckable()) << name;
     // Order within the menus, separators included (an empty text marks a separator).
     auto texts = [](QMenu* m) {
         QStringList t;
@@ -62,8 +67,10 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
     };
     const QList<QAction*> bar = s.window->menuBar()->actions();
     EXPECT_EQ(texts(bar[0]->menu()), QStringList({"&Open", "Take Snapshot", "", "&Exit"}));
-    EXPECT_EQ(texts(bar[1]->menu()), QStringList({"&Start", "&Pause", "&Reset", "Stop"}));
-    EXPECT_EQ(texts(bar[2]->menu()), QStringList({"Options", "Skin", "", "&Debugger"}));
+    EXPECT_EQ(texts(bar[1]->menu()), QStringList({"&Start", "&Pause", "&Reset", "Stop", "", "Start at &Reset Vector",
+                                                  "Limit &Speed (60 fps)"}));
+    EXPECT_EQ(texts(bar[2]->menu()),
+              QStringList({"Options", "Skin", "", "&Debugger", "", "Scale to &Window", "&Full Screen"}));
     EXPECT_EQ(texts(bar[3]->menu()), QStringList({"&Keys", "&About"}));
 }
 

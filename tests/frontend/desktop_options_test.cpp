@@ -1,0 +1,241 @@
+// What the desktop adds to the emulator's behaviour without touching what is drawn: Limit Speed (the frame
+// deadlines and the wait), Scale to Window (where the scaled picture goes) and the stored menu options.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "emu_fixture.h"
+#include "frontend/frame_pacer.h"
+#include "frontend/measured_run.h"
+#include "frontend/window_scale.h"
+
+namespace lumbra::test {
+namespace {
+
+using namespace std::chrono_literals;
+using TimePoint = FramePacer::TimePoint;
+using std::chrono::nanoseconds;
+
+// A clock that only moves when told; sleeping moves it to the end of the sleep (or by `step` at most, as
+// when events wake the loop early).
+struct FakeClock {
+    TimePoint t{std::chrono::seconds(1000)};
+    nanoseconds step = nanoseconds::max();
+    int sleeps = 0;
+    TimePoint now() const { return t; }
+    void Sleep(nanoseconds d) {
+        ++sleeps;
+        t += std::min(d, step);
+    }
+    // One frame: the emulation takes `work`, then the frame waits for its deadline.
+    TimePoint Frame(FramePacer& pacer, nanoseconds work) {
+        t += work;
+        const TimePoint deadline = pacer.NextDeadline(t);
+        WaitUntil(deadline, [this] { return now(); }, [this](nanoseconds d) { Sleep(d); });
+        return t;
+    }
+};
+
+nanoseconds FramesAsNs(int64_t n) { return std::chrono::duration_cast<nanoseconds>(FramePacer::Frames(n)); }
+
+TEST(FramePacer, SixHundredFramesTakeTenSecondsExactlyWithoutDrift) {
+    for (nanoseconds work : {0ns, nanoseconds(3ms), nanoseconds(16ms)}) {
+        SCOPED_TRACE(work.count());
+        FakeClock clock;
+        FramePacer pacer;
+        const TimePoint first = clock.Frame(pacer, work);
+        TimePoint previous = first;
+        for (int n = 1; n <= 600; ++n) {
+            const TimePoint at = clock.Frame(pacer, work);
+            // Each frame ends on its own deadline: the n-th 1/60 s after the first, rounded down to the
+            // clock's nanoseconds, so the intervals are 16,666,666 or 16,666,667 ns and never add up.
+            ASSERT_EQ(at - first, FramesAsNs(n)) << n;
+            const nanoseconds interval = at - previous;
+            ASSERT_TRUE(interval == 16666666ns || interval == 16666667ns) << n;
+            previous = at;
+        }
+        EXPECT_EQ(previous - first, 10s);
+    }
+}
+
+TEST(FramePacer, AStallStartsAgainFromNowInsteadOfRacing) {
+    FakeClock clock;
+    FramePacer pacer;
+    for (int n = 0; n < 10; ++n) clock.Frame(pacer, 1ms);
+    clock.t += 500ms;  // a dialog was open
+    const TimePoint resumed = clock.Frame(pacer, 1ms);
+    TimePoint previous = resumed;
+    for (int n = 1; n <= 30; ++n) {
+        const TimePoint at = clock.Frame(pacer, 1ms);
+        EXPECT_EQ(at - resumed, FramesAsNs(n)) << "no burst of frames to catch up: frame " << n;
+        EXPECT_GE(at - previous, 16666666ns);
+        previous = at;
+    }
+}
+
+TEST(FramePacer, AFrameLateByLessThanAFrameKeepsTheSequence) {
+    FakeClock clock;
+    FramePacer pacer;
+    const TimePoint first = clock.Frame(pacer, 0ns);
+    clock.Frame(pacer, 0ns);
+    clock.Frame(pacer, 25ms);  // 8.3 ms past its deadline: no wait, and the next deadline stays on the grid
+    EXPECT_EQ(clock.t - first, FramesAsNs(1) + 25ms);
+    EXPECT_EQ(clock.Frame(pacer, 0ns) - first, FramesAsNs(3));
+    pacer.Restart();
+    const TimePoint again = clock.Frame(pacer, 0ns);
+    EXPECT_EQ(clock.Frame(pacer, 0ns) - again, FramesAsNs(1));
+}
+
+TEST(FramePacer, TheWaitLetsEventsRunUntilTheDeadlineAndNoLonger) {
+    FakeClock clock;
+    clock.step = 1ms;  // events wake the sleep every millisecond
+    const TimePoint deadline = clock.t + 10ms + 300us;
+    WaitUntil(deadline, [&] { return clock.now(); }, [&](nanoseconds d) {
+        EXPECT_LE(d, 10ms + 300us);
+        EXPECT_GT(d, 0ns);
+        clock.Sleep(d);
+    });
+    EXPECT_EQ(clock.sleeps, 11);  // it went back to sleep after each wake-up, for what was left
+    EXPECT_EQ(clock.t, deadline);
+    // A deadline already passed does not sleep at all.
+    WaitUntil(deadline - 1ns, [&] { return clock.now(); }, [&](nanoseconds) { ADD_FAILURE() << "slept"; });
+}
+
+TEST(FrameIntervals, MeanNinetyNinthPercentileAndMaximum) {
+    std::vector<double> hundred;
+    for (int i = 100; i >= 1; --i) hundred.push_back(i);
+    const struct {
+        std::vector<double> values;
+        IntervalSummary expected;
+    } cases[] = {
+        {{}, {0, 0, 0}},
+        {{16.5}, {16.5, 16.5, 16.5}},
+        {hundred, {50.5, 99, 100}},
+        {{16, 16, 17, 40}, {22.25, 40, 40}},
+    };
+    for (const auto& c : cases) {
+        const IntervalSummary got = SummarizeIntervals(c.values);
+        EXPECT_DOUBLE_EQ(got.mean, c.expected.mean);
+        EXPECT_DOUBLE_EQ(got.p99, c.expected.p99);
+        EXPECT_DOUBLE_EQ(got.max, c.expected.max);
+    }
+}
+
+TEST(ScaleToWindow, LargestWholeScaleCentredInTheClientArea) {
+    const struct {
+        int clientW, clientH, picW, picH;
+        ScaledPlace expected;
+    } cases[] = {
+        {1280, 958, 256, 240, {3, 256, 119, 768, 720}},    // the height decides
+        {1280, 960, 256, 240, {4, 128, 0, 1024, 960}},     // exactly four times as high
+        {1280, 1024, 256, 240, {4, 128, 32, 1024, 960}},   // full screen
+        {1280, 958, 512, 480, {1, 384, 239, 512, 480}},
+        {2000, 300, 256, 240, {1, 872, 30, 256, 240}},     // the width would allow 7, the height only 1
+        {511, 479, 256, 240, {1, 127, 119, 256, 240}},     // one pixel short of scale 2 each way
+        {200, 100, 256, 240, {1, 0, 0, 256, 240}},         // smaller than the picture: the top-left stays in view
+        {300, 100, 256, 240, {1, 22, 0, 256, 240}},        // narrower only in height
+        {0, 0, 256, 240, {1, 0, 0, 256, 240}},
+        {1280, 958, 0, 240, {1, 0, 0, 0, 0}},              // nothing to show
+    };
+    for (const auto& c : cases) {
+        const ScaledPlace got = FitToClient(c.clientW, c.clientH, c.picW, c.picH);
+        SCOPED_TRACE(std::to_string(c.clientW) + "x" + std::to_string(c.clientH) + " <- " + std::to_string(c.picW) +
+                     "x" + std::to_string(c.picH));
+        EXPECT_EQ(got.scale, c.expected.scale);
+        EXPECT_EQ(got.left, c.expected.left);
+        EXPECT_EQ(got.top, c.expected.top);
+        EXPECT_EQ(got.width, c.expected.width);
+        EXPECT_EQ(got.height, c.expected.height);
+    }
+}
+
+// The three stored options: off without a settings file, flipped by their menu commands, written at once as
+// "Uses"/"Nope", and read back (with their ticks) by the next start.
+TEST_F(EmuTest, MenuOptionsAreStoredAtOnceAndReadBackAtTheNextStart) {
+    const struct {
+        const char* key;
+        MenuItem item;
+        void (Emu::*command)();
+        bool (*value)(Emu&);
+    } options[] = {
+        {"Speed Limit", MenuItem::SpeedLimit, &Emu::MenuSpeedLimit, [](Emu& e) { return e.SpeedLimit(); }},
+        {"Reset Vector", MenuItem::ResetVector, &Emu::MenuResetVector,
+         [](Emu& e) { return e.machine().ResetUsesVector; }},
+        {"Scale To Window", MenuItem::ScaleToWindow, &Emu::MenuScaleToWindow,
+         [](Emu& e) { return e.ScaleToWindow(); }},
+    };
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.key);
+        std::filesystem::remove(home.file("lumbra32.ini"));
+        tk.menuChecked.clear();
+        Boot();
+        EXPECT_FALSE(o.value(*emu));
+        EXPECT_FALSE(tk.menuChecked.at(o.item));
+        (emu.get()->*o.command)();
+        EXPECT_TRUE(o.value(*emu));
+        EXPECT_TRUE(tk.menuChecked[o.item]);
+        EXPECT_EQ(emu->ini().ReadSetting("Options", o.key), "Uses");
+
+        tk.menuChecked.clear();
+        Boot();
+        EXPECT_TRUE(o.value(*emu));
+        EXPECT_TRUE(tk.menuChecked.at(o.item));
+        (emu.get()->*o.command)();
+        EXPECT_FALSE(o.value(*emu));
+        EXPECT_FALSE(tk.menuChecked[o.item]);
+        EXPECT_EQ(emu->ini().ReadSetting("Options", o.key), "Nope");
+        // Only the exact "Uses" turns an option on.
+        home.WriteText("lumbra32.ini", std::string("[Options]\r\n") + o.key + "=uses\r\n");
+        Boot();
+        EXPECT_FALSE(o.value(*emu));
+    }
+}
+
+TEST_F(EmuTest, LimitSpeedAsksTheToolkitToPaceEveryCountedFrame) {
+    for (bool limit : {false, true}) {
+        SCOPED_TRACE(limit);
+        obs = Observer{};
+        tk.paces = 0;
+        Boot(limit ? "[Options]\r\nSpeed Limit=Uses\r\nFrameskip=2\r\n" : "");
+        int pacesAtFrames = 0;
+        obs.frame = [&](Emu&) { pacesAtFrames += tk.paces == obs.frames; };
+        obs.stopAfterFrames = 12;
+        Open(PrgBuilder().At(0xC000, Count16()).Brk(0xC000));
+        // Drawn and skipped frames alike; the pace comes before the frame is reported as counted.
+        EXPECT_EQ(tk.paces, limit ? 12 : 0);
+        EXPECT_EQ(pacesAtFrames, limit ? 12 : 0);
+        // Switched off from the menu while running: the following frames are not paced.
+        if (limit) {
+            obs.frames = 0;
+            obs.frame = [&](Emu& e) {
+                if (obs.frames == 3) e.MenuSpeedLimit();
+            };
+            obs.stopAfterFrames = 10;
+            emu->MenuStart();
+            EXPECT_EQ(tk.paces, 12 + 3);
+        }
+    }
+}
+
+TEST_F(EmuTest, StartAtResetVectorTakesEffectAtTheNextReset) {
+    // The reset vector leads to $C100, which counts; the start-up BRK leads to $C000, which stops at once.
+    const PrgBuilder prg = PrgBuilder()
+                               .At(0xC000, {0x4C, 0x00, 0xC0})
+                               .At(0xC100, Count16())
+                               .At(0xC106, {0x4C, 0x00, 0xC1})
+                               .Brk(0xC000)
+                               .Reset(0xC100);
+    Boot();
+    obs.stopAfterFrames = 2;
+    Open(prg);
+    EXPECT_EQ(Counter16(m()), 0);
+    emu->MenuResetVector();
+    EXPECT_EQ(Counter16(m()), 0);  // nothing changes before the next Open or Reset
+    obs.frames = 0;
+    emu->MenuReset();
+    EXPECT_GT(Counter16(m()), 0);
+}
+
+}  // namespace
+}  // namespace lumbra::test

@@ -1,0 +1,137 @@
+// The window's own view options: Scale to Window, full screen, and the Limit Speed wait in the event loop.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QFileDialog>
+#include <QStatusBar>
+#include <QTest>
+#include <chrono>
+
+#include "frontend/window_scale.h"
+#include "ui/picture_widget.h"
+#include "ui_support.h"
+
+namespace lumbra::test {
+namespace {
+
+QAction* Find(MainWindow& w, const char* name) { return w.findChild<QAction*>(name); }
+
+// The picture shown: the display picture with double buffering, the drawing picture otherwise.
+PictureWidget* Shown(MainWindow& w) { return w.picture(w.emu().DoubleBuffer() ? 1 : 0); }
+
+TEST(ScaleToWindowView, FillsTheClientAreaFollowsResizesAndGoesBack) {
+    ShownWindow s;
+    MainWindow& w = *s.window;
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1000, 800);
+    ASSERT_TRUE(WaitFor([&] { return w.centralWidget()->width() == 1000; }));
+    const QRect unscaled = Shown(w)->geometry();
+
+    Find(w, "mnuScaleToWindow")->trigger();
+    EXPECT_TRUE(Find(w, "mnuScaleToWindow")->isChecked());
+    EXPECT_EQ(s.emu().ini().ReadSetting("Options", "Scale To Window"), "Uses");
+    auto expect = [&](const char* when) {
+        const QWidget* client = w.centralWidget();
+        const ScaledPlace fit = FitToClient(client->width(), client->height(), unscaled.width(), unscaled.height());
+        EXPECT_EQ(Shown(w)->geometry(), QRect(fit.left, fit.top, fit.width, fit.height)) << when;
+        EXPECT_EQ(Shown(w)->scale(), fit.scale) << when;
+        return fit.scale;
+    };
+    EXPECT_EQ(expect("scaled"), 3);  // 800 less the bars leaves less than 4 x 240
+
+    w.resize(600, 560);
+    ASSERT_TRUE(WaitFor([&] { return w.centralWidget()->width() == 600; }));
+    EXPECT_EQ(expect("after a resize"), 2);
+
+    // The skin stays behind the picture.
+    QWidget* area = w.centralWidget();
+    EXPECT_GT(area->children().indexOf(static_cast<QObject*>(Shown(w))),
+              area->children().indexOf(static_cast<QObject*>(w.defaultSkin())));
+
+    Find(w, "mnuScaleToWindow")->trigger();
+    EXPECT_EQ(Shown(w)->geometry(), unscaled);
+    EXPECT_EQ(Shown(w)->scale(), 1);
+    EXPECT_EQ(s.emu().ini().ReadSetting("Options", "Scale To Window"), "Nope");
+}
+
+TEST(ScaleToWindowView, EveryPixelBecomesASharpSquare) {
+    ShownWindow s;
+    MainWindow& w = *s.window;
+    Surface& picture = s.emu().screens().Pant[0];
+    // A one-pixel checkerboard: any smoothing would blend its neighbours into grey.
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 256; ++x) picture.data()[y * picture.width() + x] = (x + y) % 2 ? 0xFFFFFF : 0x000000;
+    Find(w, "mnuScaleToWindow")->trigger();
+    PictureWidget* shown = w.picture(0);
+    const int n = shown->scale();
+    ASSERT_GE(n, 2);
+    const QImage grabbed = shown->grab().toImage();
+    for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(17, 3), QPoint(255, 239)}) {
+        const QRgb want = (p.x() + p.y()) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        for (int dy = 0; dy < n; ++dy)
+            for (int dx = 0; dx < n; ++dx)
+                ASSERT_EQ(grabbed.pixel(p.x() * n + dx, p.y() * n + dy) & 0xFFFFFF, want & 0xFFFFFF)
+                    << p.x() << "," << p.y() << " +" << dx << "," << dy;
+    }
+    // The surface itself is untouched: 256 x 240 pixels at 1:1.
+    EXPECT_EQ(picture.data()[1], 0xFFFFFFu);
+}
+
+TEST(FullScreen, F11HidesTheBarsAndEscapeOrF11Leaves) {
+    ShownWindow s;
+    MainWindow& w = *s.window;
+    w.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &w; }));
+    for (Qt::Key leave : {Qt::Key_Escape, Qt::Key_F11}) {
+        QTest::keyClick(&w, Qt::Key_F11);
+        EXPECT_TRUE(w.isFullScreen());
+        EXPECT_FALSE(w.menuBar()->isVisible());
+        EXPECT_FALSE(w.statusBar()->isVisible());
+        EXPECT_TRUE(Find(w, "mnuFullScreen")->isChecked());
+        // The menus' shortcuts still work with the menu bar hidden: Ctrl+O shows the Open dialog.
+        bool asked = false;
+        WhenModal<QFileDialog>([&](QFileDialog* d) {
+            asked = true;
+            d->reject();
+        });
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_TRUE(asked);
+        s.emu().flags().Paused = false;  // the Open command paused
+        w.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &w; }));
+
+        QTest::keyClick(&w, leave);
+        EXPECT_FALSE(w.isFullScreen()) << leave;
+        EXPECT_TRUE(w.menuBar()->isVisible());
+        EXPECT_TRUE(w.statusBar()->isVisible());
+        EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);  // back to the state before
+        EXPECT_FALSE(Find(w, "mnuFullScreen")->isChecked());
+    }
+    // Outside full screen, Escape is an ordinary key.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isFullScreen());
+}
+
+TEST(LimitSpeed, TheWaitHandlesEventsUntilTheDeadline) {
+    ShownWindow s;
+    MainWindow& w = *s.window;
+    w.PaceFrame();  // the first frame of a sequence does not wait
+    bool ran = false;
+    QTimer::singleShot(2, [&] {
+        ran = true;
+        QTest::keyPress(&w, Qt::Key_Z);
+    });
+    const auto before = std::chrono::steady_clock::now();
+    w.PaceFrame();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(s.emu().machine().PadState, 0x01);  // the key reached the pad during the wait
+    // It waited for the deadline, 1/60 s after the first frame.
+    EXPECT_GE(waited, std::chrono::milliseconds(16) - std::chrono::microseconds(100)) << "returned before its deadline";
+    QTest::keyRelease(&w, Qt::Key_Z);
+}
+
+}  // namespace
+}  // namespace lumbra::test
