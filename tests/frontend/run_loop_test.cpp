@@ -120,34 +120,60 @@ TEST_F(EmuTest, PauseStopsAtTheEndOfTheBlockAndResumeContinuesTheCpu) {
     EXPECT_GT(Counter16(m()), counter);  // RAM carried on from where it was
 }
 
-TEST_F(EmuTest, ResetInsideAYieldNestsALoopWithClearedPicturesAndHiddenSprites) {
+bool AllBackColour(const Surface& s) {
+    return std::all_of(s.data(), s.data() + static_cast<size_t>(s.width()) * s.height(),
+                       [&](Pixel p) { return p == s.backColor(); });
+}
+
+// Reset runs inside a yield and nests a new loop; what that loop starts with is what Reset left: the CPU
+// where it was, every sprite hidden, the screens and the sprite picture cleared, the tile pictures kept
+// (the cartridge's pattern memory is not decoded again).
+TEST_F(EmuTest, ResetInsideAYieldNestsALoopThatKeepsTheTilesAndClearsTheRest) {
     Boot();
-    int32_t pcBefore = -1, pcAtEntry = -1;
-    bool spritesHidden = false;
+    std::vector<uint8_t> chr(8192, 0);
+    std::fill(chr.begin(), chr.begin() + 8, 0xFF);  // tile 0 solid light grey: the name table shows it
+    for (auto& cell : m().SpriteMem) cell = 16;      // every sprite at (16, 16): the areas under them are saved
+    const Screens& s = emu->screens();
+    std::vector<Surface> tilesBefore;
+    int32_t pcBefore = -1;
     int deepest = 0;
-    bool resetDone = false;
+    bool resetDone = false, checked = false;
     tk.onYield = [&] {
         deepest = std::max(deepest, emu->loopDepth());
-        if (!resetDone && obs.frames == 2) {
-            resetDone = true;
-            for (int i = 0; i < 256; ++i) m().SpriteMem[i] = 7;
-            pcBefore = m().RegPC;
-            obs.entered = [&](Emu& e) {
-                pcAtEntry = e.machine().RegPC;
-                spritesHidden = std::all_of(e.machine().SpriteMem.begin(), e.machine().SpriteMem.end(),
-                                            [](Cell c) { return c == 240; });
-            };
-            emu->MenuReset();
-            // The nested loop stopped; this (outer) loop stops at the end of its block.
-            EXPECT_TRUE(emu->flags().Paused);
-        }
+        if (resetDone || obs.frames != 2) return;
+        resetDone = true;
+        // Two frames were drawn: everything Reset should clear holds a drawing now.
+        ASSERT_FALSE(AllBackColour(s.Pant[0]));
+        ASSERT_FALSE(AllBackColour(s.Sprite));
+        ASSERT_FALSE(AllBackColour(s.Pat[0]));
+        emu->screens().Pant[1].SetPoint(3, 3, 0xFFFFFFFFu);
+        tilesBefore.assign(s.Pat.begin(), s.Pat.end());
+        for (int i = 0; i < 256; ++i) m().SpriteMem[i] = 7;
+        pcBefore = m().RegPC;
+        obs.entered = [&](Emu& e) {
+            checked = true;
+            EXPECT_EQ(e.machine().RegPC, pcBefore);
+            EXPECT_TRUE(std::all_of(e.machine().SpriteMem.begin(), e.machine().SpriteMem.end(),
+                                    [](Cell c) { return c == 240; }));
+            EXPECT_TRUE(AllBackColour(s.Pant[0]));
+            EXPECT_TRUE(AllBackColour(s.Pant[1]));
+            EXPECT_TRUE(AllBackColour(s.Sprite));
+            EXPECT_TRUE(s.RedrawAll);
+            for (size_t i = 0; i < s.Pat.size(); ++i) {
+                EXPECT_TRUE(std::equal(s.Pat[i].data(), s.Pat[i].data() + 128 * 128, tilesBefore[i].data()))
+                    << "tile picture " << i;
+            }
+        };
+        emu->MenuReset();
+        // The nested loop stopped; this (outer) loop stops at the end of its block.
+        EXPECT_TRUE(emu->flags().Paused);
     };
     obs.stopAfterFrames = 4;
-    Open(Idle());
+    // LDA #$18; STA $2001 (background and sprites on); then an endless JMP.
+    Open(PrgBuilder().At(0xC000, {0xA9, 0x18, 0x8D, 0x01, 0x20, 0x4C, 0x05, 0xC0}).Brk(0xC000), chr);
     EXPECT_TRUE(resetDone);
+    EXPECT_TRUE(checked);
     EXPECT_EQ(deepest, 2);
-    EXPECT_EQ(pcAtEntry, pcBefore);
-    EXPECT_TRUE(spritesHidden);
     EXPECT_EQ(emu->loopDepth(), 0);
     EXPECT_FALSE(emu->flags().Running);
 }
