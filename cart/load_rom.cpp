@@ -4,7 +4,7 @@
 #include <new>
 
 #include "cart/cartridge.h"
-#include "core/c_file.h"
+#include "core/file_io.h"
 #include "core/toolkit.h"
 
 namespace lumbra {
@@ -34,7 +34,8 @@ void HeaderFromBytes(RomHeader& h, const unsigned char (&b)[kHeaderBytes]) {
 // Opens and reads the image; false on any fault of the file or of the buffer. The header replaces the old
 // one as soon as it has been read, so a later fault leaves the new header with the old page data.
 bool ReadImage(Cartridge& cart, const std::string& path) {
-    CFile f(path.c_str(), "rb");
+    // Only a regular file is read; a FIFO, socket or device in its place fails at once, never waits.
+    CFile f = OpenRegularFile(path);
     if (!f) return false;
 
     // A file shorter than the header gives zero fields for what it lacks (an empty file has 0 pages and

@@ -10,6 +10,8 @@ public:
     CFile() = default;
     // Opens path with the mode of std::fopen; the result is false when the file could not be opened.
     CFile(const char* path, const char* mode) : f_(path ? std::fopen(path, mode) : nullptr) {}
+    // Takes over a stream opened elsewhere (may be null).
+    explicit CFile(std::FILE* adopted) noexcept : f_(adopted) {}
     CFile(CFile&& other) noexcept : f_(std::exchange(other.f_, nullptr)) {}
     CFile& operator=(CFile&& other) noexcept {
         if (this != &other) {
@@ -25,6 +27,8 @@ public:
 
     explicit operator bool() const { return f_ != nullptr; }
     std::FILE* get() const { return f_; }
+    // Hands the stream over to the caller, who closes it.
+    std::FILE* release() { return std::exchange(f_, nullptr); }
 
     // Closes the file now. False when there was none or when closing failed (for a writer: the last
     // buffered bytes could not be written).

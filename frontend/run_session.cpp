@@ -1,6 +1,7 @@
 #include "frontend/run_session.h"
 
 #include "core/disassembler.h"
+#include "core/file_io.h"
 #include "frontend/emu.h"
 #include "frontend/pad_keys.h"
 #include "video/bmp_writer.h"
@@ -34,12 +35,9 @@ bool TraceWriter::BeforeInstruction(const Machine& m, int cyclesInCall) {
 namespace {
 
 bool WriteRam(const Machine& m, const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    unsigned char ram[0x800];
-    for (int i = 0; i < 0x800; ++i) ram[i] = static_cast<unsigned char>(m.CpuMem[i] & 0xFF);
-    const bool ok = std::fwrite(ram, 1, sizeof ram, f) == sizeof ram;
-    return std::fclose(f) == 0 && ok;
+    std::string ram(0x800, '\0');
+    for (int i = 0; i < 0x800; ++i) ram[static_cast<size_t>(i)] = static_cast<char>(m.CpuMem[i] & 0xFF);
+    return ReplaceFile(path, ram, {.writeIntoSpecialFiles = true});
 }
 
 }  // namespace
@@ -58,12 +56,12 @@ bool RunSession::Begin(Emu& emu) {
     emu.SetObserver(this);
     if (o_.resetVector) emu.machine().ResetUsesVector = true;
     if (!o_.trace.empty()) {
-        traceFile_ = std::fopen(o_.trace.c_str(), "w");
+        traceFile_ = OpenForWriting(o_.trace);
         if (!traceFile_) {
             ReportCannotWrite(o_.trace);
             return false;
         }
-        traceWriter_ = std::make_unique<TraceWriter>(traceFile_);
+        traceWriter_ = std::make_unique<TraceWriter>(traceFile_.get());
         emu.SetTrace(traceWriter_.get());
     }
     return true;
@@ -95,9 +93,8 @@ bool RunSession::Stop() {
     }
     traceWriter_.reset();
     if (!traceFile_) return true;
-    const bool failed = std::ferror(traceFile_) != 0;
-    const bool ok = std::fclose(traceFile_) == 0 && !failed;
-    traceFile_ = nullptr;
+    const bool failed = std::ferror(traceFile_.get()) != 0;
+    const bool ok = traceFile_.Close() && !failed;
     if (!ok) ReportCannotWrite(o_.trace);
     return ok;
 }

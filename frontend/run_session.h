@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/c_file.h"
 #include "core/cpu6502.h"
 #include "frontend/command_line.h"
 #include "frontend/measured_run.h"
@@ -60,7 +61,7 @@ private:
     const RunOptions& o_;
     Emu* emu_ = nullptr;
     size_t nextStep_ = 0;
-    std::FILE* traceFile_ = nullptr;
+    CFile traceFile_;
     std::unique_ptr<TraceWriter> traceWriter_;
 };
 

@@ -7,7 +7,8 @@ namespace lumbra::settings_file {
 
 enum class ReadStatus {
     Ok,       // bytes holds the whole file
-    Missing,  // no such file (or a folder on the way is missing or is a plain file): not an error
+    Missing,  // no such file (or a folder on the way is missing or is a plain file, or the name is longer
+              // than a file system allows): not an error
     Error,    // the name exists but cannot be read: a folder or other non-file in its place, no permission, I/O
 };
 
@@ -18,10 +19,9 @@ struct ReadResult {
 
 ReadResult ReadWhole(const std::string& path);
 
-// Writes bytes to a new file with a unique name in the same folder, flushes it to disk, and renames it over
-// path, so that a reader sees either the old file or the new one, never a part. An existing file's
-// permission bits carry over. On any failure the temporary file is removed, path is left as it was, and
-// the result is false.
+// Replaces the settings file through ReplaceFile (core/file_io.h): a reader sees the old file or the new
+// one, never a part; the mode, owner, group and a symbolic link are kept; a file without write permission,
+// or a non-file in its place, is left alone. A new file gets 0644 less the umask. False on any failure.
 bool ReplaceAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace lumbra::settings_file

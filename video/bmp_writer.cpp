@@ -1,9 +1,8 @@
 // Writes a picture as a 24-bit uncompressed BMP: the two headers, then the rows bottom-up, each in
 // blue-green-red order and padded to a multiple of 4 bytes.
-#include <cstdio>
-#include <vector>
+#include <string>
 
-#include "core/c_file.h"
+#include "core/file_io.h"
 #include "video/bmp_writer.h"
 
 namespace lumbra {
@@ -41,22 +40,22 @@ bool WriteBmp(const Surface& picture, int width, int height, const char* path) {
     Put32(h + 38, 2835);  // 72 dots per inch, both ways
     Put32(h + 42, 2835);
 
-    CFile f(path, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(h, 1, sizeof h, f.get()) == sizeof h;
+    // The whole file is built first and then replaces the old one at once, so a failure leaves no part.
+    std::string bytes(reinterpret_cast<const char*>(h), sizeof h);
+    bytes.reserve(static_cast<size_t>(kHeaders + dataBytes));
     // Points beyond the picture's own size read as its back colour, like the points of a picture box
     // larger than what was drawn on it.
-    std::vector<unsigned char> line(static_cast<size_t>(rowBytes), 0);
-    for (int y = height - 1; ok && y >= 0; --y) {
+    std::string line(static_cast<size_t>(rowBytes), '\0');
+    for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
             const Pixel p = picture.Point(x, y);
-            line[3 * static_cast<size_t>(x)] = static_cast<unsigned char>(p);            // blue
-            line[3 * static_cast<size_t>(x) + 1] = static_cast<unsigned char>(p >> 8);   // green
-            line[3 * static_cast<size_t>(x) + 2] = static_cast<unsigned char>(p >> 16);  // red
+            line[3 * static_cast<size_t>(x)] = static_cast<char>(p & 0xFF);            // blue
+            line[3 * static_cast<size_t>(x) + 1] = static_cast<char>((p >> 8) & 0xFF);   // green
+            line[3 * static_cast<size_t>(x) + 2] = static_cast<char>((p >> 16) & 0xFF);  // red
         }
-        ok = std::fwrite(line.data(), 1, line.size(), f.get()) == line.size();
+        bytes += line;
     }
-    return f.Close() && ok;
+    return ReplaceFile(path, bytes, {.writeIntoSpecialFiles = true});
 }
 
 }  // namespace lumbra

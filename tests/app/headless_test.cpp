@@ -1,6 +1,11 @@
 // The headless program as a user's script runs it: a child process with files in and out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
 #include "fixtures.h"
 #include "process.h"
 
@@ -131,6 +136,70 @@ TEST_F(HeadlessTest, BenchPrintsTheMeasurementLine) {
     EXPECT_EQ(r.out.rfind("frames: 60  seconds: ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("  instructions: "), std::string::npos);
     EXPECT_NE(r.out.find("  mips: "), std::string::npos);
+}
+
+TEST_F(HeadlessTest, AnOutputThatCannotBeWrittenIsNamedAndGivesStatus1) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    PrgBuilder prg;
+    prg.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);
+    const std::string rom = Rom(prg);
+    // Each output alone: the trace's buffered lines fail at its close; the others at their write.
+    for (const char* option : {"--trace", "--dump-ram", "--snapshot"}) {
+        const auto r = Run({rom, "--frames", "3", option, "/dev/full"});
+        EXPECT_EQ(r.status, 1) << option;
+        EXPECT_EQ(r.err, "lumbra32: cannot write /dev/full\n") << option;
+    }
+    // A run that ends on a fatal message still reports its lost trace, and keeps the fatal status.
+    PrgBuilder bad;
+    bad.At(0xC000, {0xEA, 0x02}).Brk(0xC000);
+    const auto r = Run({Rom(bad), "--trace", "/dev/full"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("lumbra32: cannot write /dev/full\n"), std::string::npos) << r.err;
+}
+
+TEST_F(HeadlessTest, AFailedDumpLeavesNoFileAndAnEarlierOneWhole) {
+    PrgBuilder prg;
+    prg.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);
+    const std::string rom = Rom(prg);
+    // A name in a missing folder, and one whose folder is a plain file: nothing may appear anywhere.
+    dir.WriteText("plain", "x");
+    const auto r = Run({rom, "--frames", "1", "--dump-ram", dir.file("none/ram.bin"), "--snapshot",
+                        dir.file("plain/shot.bmp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lumbra32: cannot write " + dir.file("none/ram.bin") + "\nlumbra32: cannot write " +
+                         dir.file("plain/shot.bmp") + "\n");
+    // An earlier dump that cannot be replaced (no write permission) keeps its bytes.
+    const std::string old = dir.WriteText("ram.bin", "earlier");
+    ASSERT_EQ(::chmod(old.c_str(), 0444), 0);
+    EXPECT_EQ(Run({rom, "--frames", "1", "--dump-ram", old}).status, 1);
+    const auto bytes = ReadFile(old);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "earlier");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"plain", "ram.bin", "t.nes"}));
+}
+
+TEST_F(HeadlessTest, ACartridgeThatIsNoRegularFileFailsAtOnce) {
+    // A FIFO with no writer used to block the open for ever; the child is killed after 20 s if it hangs.
+    const std::string fifo = dir.file("pipe.nes");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& rom : {fifo, std::string("/dev/zero"), dir.path().string()}) {
+        const auto r = RunProgram(Lumbra32(), {"--headless", rom, "--home", dir.path().string()}, 20);
+        EXPECT_EQ(r.status, 2) << rom;
+        EXPECT_EQ(r.err.rfind("Sorry: There is some fault trying to open the ROM\n", 0), 0u) << r.err;
+    }
+}
+
+TEST_F(HeadlessTest, AHomeThatCannotExistReadsAsNoSettings) {
+    PrgBuilder prg;
+    prg.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);
+    const std::string rom = Rom(prg);
+    for (const std::string& home : {dir.file(std::string(300, 'h')), dir.file("missing/folder")}) {
+        const auto r = RunProgram(Lumbra32(), {"--headless", rom, "--frames", "2", "--home", home});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The iNES loader: file shapes, the faults of opening and reading, and what a rejected file leaves behind.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -141,7 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       FaultCase{"PathUnderRegularFile",
                                 [](const TempDir& d) { return d.Write("plain", {1, 2, 3}) + "/game.nes"; }},
-                      FaultCase{"EmptyPath", [](const TempDir&) { return std::string(); }}),
+                      FaultCase{"EmptyPath", [](const TempDir&) { return std::string(); }},
+                      // Not regular files: refused at once. Opening a FIFO with no writer used to wait for ever.
+                      FaultCase{"Fifo",
+                                [](const TempDir& d) {
+                                    ::mkfifo(d.file("game.nes").c_str(), 0600);
+                                    return d.file("game.nes");
+                                }},
+                      FaultCase{"Socket",
+                                [](const TempDir& d) {
+                                    const std::string path = d.file("game.nes");
+                                    sockaddr_un address{};
+                                    address.sun_family = AF_UNIX;
+                                    path.copy(address.sun_path, sizeof address.sun_path - 1);
+                                    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                                    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                                    ::close(s);  // the name stays in the folder
+                                    return path;
+                                }},
+                      FaultCase{"Device", [](const TempDir&) { return std::string("/dev/zero"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadRom, RejectedFileLeavesAnEarlierLayoutInMemory) {

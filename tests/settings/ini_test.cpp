@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "fixtures.h"
@@ -299,6 +301,62 @@ TEST_F(IniTest, ReplacingKeepsThePermissionBits) {
     struct stat st {};
     ASSERT_EQ(::stat(File().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(IniTest, AReadOnlyFileIsLeftAloneAndALinkIsWrittenThrough) {
+    Put("[Options]\r\nResolution=512x480\r\n");
+    ASSERT_EQ(::chmod(File().c_str(), 0444), 0);
+    ini.WriteSetting("Options", "Resolution", "640x480");
+    EXPECT_EQ(ini.ReadSetting("Options", "Resolution"), "512x480");
+    EXPECT_TRUE(tk.messages.empty());
+
+    ASSERT_EQ(::chmod(File().c_str(), 0644), 0);
+    fs::rename(File(), dir.file("kept.ini"));
+    fs::create_symlink("kept.ini", File());
+    ini.WriteSetting("Options", "Resolution", "640x480");
+    EXPECT_TRUE(fs::is_symlink(File()));
+    const auto b = test::ReadFile(dir.file("kept.ini"));
+    EXPECT_EQ(std::string(b.begin(), b.end()), "[Options]\r\nResolution=640x480\r\n");
+}
+
+// A child rewrites the settings file again and again and is killed at a random moment, many times over.
+// The file must always be the old or the new one, whole, with its mode; a temporary the kill left behind
+// must never be more open than the file, and the next write removes it.
+TEST_F(IniTest, WritesKilledMidwayLeaveTheOldOrTheNewFile) {
+    const std::string filler = "; " + std::string(200000, 'f') + "\r\n";
+    Put("[Options]\r\n" + filler);
+    ASSERT_EQ(::chmod(File().c_str(), 0640), 0);
+    ini.WriteSetting("Options", "Turn", "odd");
+    const std::string odd = *Content();
+    ini.WriteSetting("Options", "Turn", "even");
+    const std::string even = *Content();
+
+    std::srand(12345);
+    int killedWithATemporary = 0;
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) ini.WriteSetting("Options", "Turn", i % 2 ? "odd" : "even");
+        }
+        ::usleep(static_cast<useconds_t>(std::rand() % 4000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        const std::optional<std::string> now = Content();
+        ASSERT_TRUE(now == odd || now == even) << "round " << round;
+        struct stat st {};
+        ASSERT_EQ(::stat(File().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        for (const std::string& stray : Strays()) {
+            ++killedWithATemporary;
+            ASSERT_EQ(::stat(dir.file(stray).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777 & ~0640u, 0u) << stray;
+        }
+        ini.WriteSetting("Options", "Turn", now == odd ? "even" : "odd");
+        EXPECT_TRUE(Strays().empty()) << "round " << round;
+    }
+    RecordProperty("KilledWithATemporary", killedWithATemporary);
 }
 
 }  // namespace

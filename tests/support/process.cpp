@@ -4,14 +4,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 
 #include "fixtures.h"
 
 namespace lumbra::test {
 
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds) {
     TempDir tmp;
     const std::string outPath = tmp.file("stdout"), errPath = tmp.file("stderr");
     std::vector<char*> argv;
@@ -34,7 +38,18 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     }
     if (pid < 0) return r;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     const auto o = ReadFile(outPath), e = ReadFile(errPath);

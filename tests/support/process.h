@@ -10,7 +10,10 @@ struct ProcessResult {
     std::string out, err;
 };
 
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+// A child still running after timeoutSeconds is killed (status 128 + 9), so a hang fails the test instead
+// of stopping the suite.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         int timeoutSeconds = 120);
 
 // The lumbra32 program built beside the tests.
 inline std::string Lumbra32() {

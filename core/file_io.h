@@ -1,0 +1,39 @@
+#pragma once
+// Opening files the user names without ever blocking, and replacing files so that a failure or a kill
+// leaves the old file or the new one, never a part (POSIX). Used by the loader, the settings file and the
+// output files (RAM dumps, snapshots).
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+#include "core/c_file.h"
+
+namespace lumbra {
+
+// Opens path for reading when it is a regular file. A FIFO, socket, device or folder in its place is
+// refused without waiting for anything (the open itself never blocks). False when missing or unreadable.
+CFile OpenRegularFile(const std::string& path);
+
+// Creates or truncates path for writing a stream (the trace). A FIFO with no reader fails at once instead
+// of waiting for one. False when it cannot be opened.
+CFile OpenForWriting(const std::string& path);
+
+struct ReplaceRules {
+    // The permission bits of a file that does not exist yet (the umask applies); an existing file keeps
+    // its own mode, owner and group.
+    mode_t newFileMode = 0666;
+    // An existing device, FIFO or socket in path's place is written to as it stands (for outputs such as
+    // /dev/stdout or a pipe); false: it is left alone and the write fails. A FIFO with no reader fails at
+    // once instead of waiting.
+    bool writeIntoSpecialFiles = false;
+};
+
+// Writes bytes to path through a temporary file in the target's folder, created with the final mode
+// before any byte is written, flushed to disk and renamed over the target. A symbolic link is followed,
+// so the link stays and its target gets the new content. A regular file without write permission is left
+// alone (false), even for the superuser. Temporaries of this name pattern left by a killed writer are
+// removed first (".NAME.PID-N-STAMP.tmp" beside the target, PID no longer running). On any failure the temporary is removed, the target is as it was, and the result is false.
+bool ReplaceFile(const std::string& path, std::string_view bytes, const ReplaceRules& rules = {});
+
+}  // namespace lumbra
