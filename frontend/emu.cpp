@@ -3,6 +3,7 @@
 
 #include "core/parse_number.h"
 #include "settings/setting_keys.h"
+#include "settings/settings_folder.h"
 #include "video/bmp_writer.h"
 #include "video/tile_cache.h"
 
@@ -12,8 +13,13 @@ namespace {
 constexpr const char* kRomFilter = "NES ROMz (*.NES)|*.NES";
 }  // namespace
 
-Emu::Emu(Toolkit& tk, const std::string& home)
-    : tk_(tk), m_(std::make_unique<Machine>()), s_(std::make_unique<Screens>()), ini_(home, &tk), home_(home) {
+Emu::Emu(Toolkit& tk, const std::string& home, bool createHome)
+    : tk_(tk),
+      m_(std::make_unique<Machine>()),
+      s_(std::make_unique<Screens>()),
+      ini_(home, &tk, createHome),
+      home_(home),
+      createHome_(createHome) {
     m_->tk = &tk;
 }
 
@@ -196,6 +202,7 @@ std::string Emu::SnapshotPath() const {
 void Emu::MenuSnapshot() {
     // The persistent image of the drawing picture at its current size; every snapshot replaces the last.
     // A snapshot that cannot be written is not reported (nothing else in the window reports either).
+    if (createHome_) MakeUserFolder(home_);
     WriteBmp(s_->Pant[0], place_.width, place_.height, SnapshotPath().c_str());
 }
 

@@ -51,8 +51,9 @@ struct RunFlags {
 
 class Emu {
 public:
-    // home: the program's folder (settings file and snapshot).
-    Emu(Toolkit& tk, const std::string& home);
+    // home: the settings folder (settings file and snapshot; settings/settings_folder.h). createHome: the
+    // folder is made (mode 0700) at the first write of either when it is missing.
+    Emu(Toolkit& tk, const std::string& home, bool createHome = false);
 
     // The load handler: settings, display, probe, cycles, panel, menus, opcode table.
     void Load();
@@ -150,6 +151,7 @@ private:
     bool speedLimit_ = false, scaleToWindow_ = false;
     PicturePlace place_{260, 164, 256, 240};
     std::string home_;
+    bool createHome_ = false;
     int depth_ = 0;
     bool restartInnermost_ = false;
     RunObserver* observer_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/toolkit.h"
 #include "settings/profile_text.h"
+#include "settings/settings_folder.h"
 #include "settings/settings_file.h"
 
 namespace lumbra {
@@ -22,7 +23,8 @@ std::string SettingsPath(const std::string& folder) {
 
 }  // namespace
 
-Ini::Ini(std::string folder, Toolkit* tk) : path_(SettingsPath(folder)), tk_(tk) {}
+Ini::Ini(std::string folder, Toolkit* tk, bool createFolder)
+    : path_(SettingsPath(folder)), createFolder_(createFolder ? folder : std::string()), tk_(tk) {}
 
 std::string Ini::ReadSetting(const std::string& section, const std::string& key) const {
     const settings_file::ReadResult file = settings_file::ReadWhole(path_);
@@ -49,6 +51,7 @@ void Ini::WriteSetting(const std::string& section, const std::string& key, const
     const std::optional<std::string> text = profile::WithValue(file.bytes, section, key, value);
     if (!text) return;
     if (file.status == settings_file::ReadStatus::Ok && *text == file.bytes) return;  // already stored
+    if (!createFolder_.empty() && !MakeUserFolder(createFolder_)) return;
     settings_file::ReplaceAtomically(path_, *text);
 }
 

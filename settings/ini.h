@@ -11,8 +11,9 @@ class Toolkit;
 
 class Ini {
 public:
-    // folder: the program's folder (or --home). tk receives the read-error message and the end.
-    Ini(std::string folder, Toolkit* tk);
+    // folder: the settings folder (settings/settings_folder.h). tk receives the read-error message and the
+    // end. createFolder: the folder is made (mode 0700) before the first write when it is missing.
+    Ini(std::string folder, Toolkit* tk, bool createFolder = false);
 
     // The value under Key in Section (both matched without regard to case), at most 79 characters;
     // the empty text when the file, the section or the key is missing. A file that exists but cannot be
@@ -27,6 +28,7 @@ public:
 
 private:
     std::string path_;
+    std::string createFolder_;  // empty: the folder is never made here
     Toolkit* tk_;
 };
 

@@ -39,7 +39,8 @@ int PadKeyCode(int qtKey) {
 static_assert(Qt::Key_Up - Qt::Key_Left == kKeyUp - kKeyLeft && Qt::Key_Right - Qt::Key_Left == kKeyRight - kKeyLeft &&
               Qt::Key_Down - Qt::Key_Left == kKeyDown - kKeyLeft);
 
-MainWindow::MainWindow(const std::string& home) : QMainWindow(nullptr), QtToolkit(this), emu_(*this, home) {
+MainWindow::MainWindow(const std::string& home, bool createHome)
+    : QMainWindow(nullptr), QtToolkit(this), emu_(*this, home, createHome) {
     setWindowTitle("Lumbra 32 0.17 Graywind");
     // Maximized; its normal size is the screen's too, for desktops without a window manager to maximize it.
     if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());

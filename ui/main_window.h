@@ -20,9 +20,9 @@ class OptionsDialog;
 
 class MainWindow : public QMainWindow, public QtToolkit {
 public:
-    // home: the folder of the settings file and of snapshots. The window opens maximized; the emulator's
-    // load handler runs when it is first shown.
-    explicit MainWindow(const std::string& home);
+    // home: the folder of the settings file and of snapshots; createHome: made at the first write when
+    // missing. The window opens maximized; the emulator's load handler runs when it is first shown.
+    explicit MainWindow(const std::string& home, bool createHome = false);
     ~MainWindow() override;
 
     Emu& emu() { return emu_; }

@@ -295,5 +295,13 @@ TEST_F(EmuTest, SnapshotReplacesSnap001InTheProgramFolder) {
     EXPECT_NE(first, second);
 }
 
+TEST_F(EmuTest, SnapshotMakesAMissingUserConfigFolder) {
+    const std::string folder = home.file("config/lumbra32");
+    Emu user(tk, folder, true);
+    user.Load();
+    user.MenuSnapshot();
+    EXPECT_EQ(ReadFile(folder + "/snap001.bmp").size(), 54u + 256 * 3 * 240);
+}
+
 }  // namespace
 }  // namespace lumbra::test
