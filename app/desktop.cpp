@@ -6,11 +6,13 @@
 #include <QTimer>
 
 #include "frontend/run_session.h"
+#include "settings/settings_folder.h"
 #include "ui/main_window.h"
 
 int RunDesktop(int argc, char** argv, const lumbra::RunOptions& o) {
     QApplication app(argc, argv);
-    lumbra::MainWindow window(o.home.empty() ? lumbra::ExecutableFolder() : o.home);
+    const lumbra::SettingsFolder folder = lumbra::SettingsFolderFor(o.home);
+    lumbra::MainWindow window(folder.path, folder.createOnWrite);
     lumbra::RunSession session(o);
     if (!session.Begin(window.emu())) return 1;
     window.show();  // maximized; the load handler runs here

@@ -157,6 +157,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
             o.help = true;
+            // --help names the settings folder in use, which --home changes.
+            for (size_t i = 0; i + 1 < args.size(); ++i)
+                if (args[i] == "--home") o.home = args[i + 1];
+            return true;
+        }
+    }
+    for (const std::string& a : args) {
+        if (a == "--version") {
+            o.version = true;
             return true;
         }
     }
@@ -213,6 +222,7 @@ std::string UsageText() {
     std::string text =
         "usage: lumbra32 [options] [ROM]\n"
         "       lumbra32 --headless ROM [options]\n"
+        "       lumbra32 --version | --help\n"
         "\n"
         "Options of both (all but --home are for the run of the ROM given):\n";
     for (const Option& option : kOptions) {
@@ -222,9 +232,11 @@ std::string UsageText() {
         text += "  " + left + option.help + "\n";
     }
     text +=
+        "  --version        print the program's name and version\n"
+        "  --help, -h       print this text and the settings folder in use\n"
         "\n"
         "Exit status: 0 done, 1 an output file could not be written, 2 the cartridge could not be opened,\n"
-        "3 the emulation ended on a fatal message, 64 bad usage.\n";
+        "3 the emulation ended on a fatal message, 64 bad usage (or no display for the window).\n";
     return text;
 }
 

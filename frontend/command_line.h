@@ -22,6 +22,7 @@ bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::s
 struct RunOptions {
     bool headless = false;          // --headless: no window
     bool help = false;              // --help or -h anywhere: print the usage and nothing else
+    bool version = false;           // --version anywhere (without --help): print the version and nothing else
     std::string rom;                // empty: none given
     std::string home;               // empty: the executable's folder
     std::optional<long> frames;     // stop after this many frames

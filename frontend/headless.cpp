@@ -7,6 +7,7 @@
 
 #include "frontend/emu.h"
 #include "frontend/run_session.h"
+#include "settings/settings_folder.h"
 
 namespace lumbra {
 
@@ -34,7 +35,8 @@ std::optional<FileChoice> HeadlessToolkit::AskOpenFileName(const std::string&) {
 
 int RunHeadless(const RunOptions& o) {
     HeadlessToolkit tk(o.rom);
-    Emu emu(tk, o.home.empty() ? ExecutableFolder() : o.home);
+    const SettingsFolder folder = SettingsFolderFor(o.home);
+    Emu emu(tk, folder.path, folder.createOnWrite);
     RunSession session(o);
     if (!session.Begin(emu)) return 1;
     tk.beforeExit = [](void* s) { static_cast<RunSession*>(s)->Stop(); };

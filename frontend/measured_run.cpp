@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
-#include <filesystem>
 
 namespace lumbra {
 
@@ -56,12 +55,6 @@ IntervalSummary SummarizeIntervals(std::vector<double> values) {
     sum.p99 = values[std::max<size_t>(rank, 1) - 1];
     sum.max = values.back();
     return sum;
-}
-
-std::string ExecutableFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
 }
 
 }  // namespace lumbra

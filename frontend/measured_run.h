@@ -53,7 +53,4 @@ struct IntervalSummary {
 // all 0 for no values.
 IntervalSummary SummarizeIntervals(std::vector<double> values);
 
-// The folder of the running executable (the program's folder), or "." when it cannot be found.
-std::string ExecutableFolder();
-
 }  // namespace lumbra

@@ -33,6 +33,9 @@ TEST(CommandLine, StoresEveryOptionOfARunForBothPrograms) {
     EXPECT_FALSE(o.HasRunOptions());
     ASSERT_TRUE(ParseCommandLine({"x.nes", "--frames", "--help"}, o, error));  // help wins over anything else
     EXPECT_TRUE(o.help);
+    ASSERT_TRUE(ParseCommandLine({"--frames", "x", "--version"}, o, error));  // so does --version, after help
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
 }
 
 TEST(CommandLine, RefusesBadUsageWithOneReason) {
