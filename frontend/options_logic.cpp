@@ -1,6 +1,7 @@
 // The Options window's handlers.
 #include "frontend/options_logic.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/parse_number.h"
@@ -13,11 +14,11 @@ namespace {
 
 void SettingsError(Emu& emu) { emu.toolkit().MessageBox(kSettingsError, kAppTitle, Icon::None); }
 
-const char* Flag(bool ticked) { return ticked ? setting::kOn : setting::kOff; }
+const char* Flag(bool on) { return on ? setting::kOn : setting::kOff; }
 }  // namespace
 
-int ResolutionIndex(const Controls& c) { return c.Resolution >= 1 && c.Resolution <= 5 ? c.Resolution - 1 : 3; }
-int FrameSkipIndex(const Controls& c) { return c.FrameSkip >= 6 && c.FrameSkip <= 10 ? c.FrameSkip - 6 : 0; }
+int ResolutionIndex(const Choices& c) { return c.resolution >= 0 && c.resolution <= 4 ? c.resolution : 3; }
+int FrameSkipIndex(const Choices& c) { return c.frameSkip >= 0 && c.frameSkip <= 4 ? c.frameSkip : 0; }
 
 std::optional<int> WholeNumber16(const std::string& text) {
     const auto r = ParseNumber<int16_t>(text, {.allowSign = true});
@@ -31,32 +32,37 @@ std::optional<int> AcceptedCycles(const std::string& text) {
     return r.value;
 }
 
-void Load(Emu& emu, Controls& c) {
+void Load(Emu& emu, Choices& c) {
     const Ini& ini = emu.ini();
     const std::string resolution = ini.ReadSetting(setting::kSection, setting::kResolution);
     const std::string doubleBuffer = ini.ReadSetting(setting::kSection, setting::kDoubleBuffer);
     const std::string frameSkip = ini.ReadSetting(setting::kSection, setting::kFrameSkipInOptions);
     const std::string cycles = ini.ReadSetting(setting::kSection, setting::kCpuCycles);
 
-    // The check boxes are not set from the file: they keep their state (ticked, as designed), and a Save
-    // writes what they show.
+    // The boxes show the stored flags as start-up reads them, so that a Save without changes writes back
+    // what is stored (a missing or misspelt flag reads as off, as it does at start-up).
+    c.doubleBuffer = doubleBuffer == setting::kOn;
+    c.useMask = ini.ReadSetting(setting::kSection, setting::kUseMask) == setting::kOn;
+    c.dirtyRectangles = ini.ReadSetting(setting::kSection, setting::kDirtyRect) == setting::kOn;
 
-    // The cycles are taken as stored, without the clamp start-up applies. A text that is not a 16-bit whole
+    // The text box shows the text as stored. The cycles take its number clamped into 80..115, as at start-up
+    // (a hand-edited 0 or a negative number would stop the CPU for good); a text that is not a 16-bit whole
     // number (empty, letters, a fraction, out of range) leaves CyclesPerLine as it was.
-    c.CPUCycles = cycles;
-    if (const auto value = WholeNumber16(cycles)) emu.flags().CyclesPerLine = static_cast<int16_t>(*value);
+    c.cpuCycles = cycles;
+    if (const auto value = WholeNumber16(cycles))
+        emu.flags().CyclesPerLine = static_cast<int16_t>(std::clamp(*value, setting::kMinCycles, setting::kMaxCycles));
 
     bool found = false;
     for (int i = 0; i < 5; ++i) {
         if (resolution == kDisplaySizes[i].text) {
-            c.Resolution = i + 1;
+            c.resolution = i;
             found = true;
         }
     }
     if (!found) SettingsError(emu);
 
     if (frameSkip.size() == 1 && frameSkip[0] >= '0' && frameSkip[0] <= '4')
-        c.FrameSkip = 6 + (frameSkip[0] - '0');
+        c.frameSkip = frameSkip[0] - '0';
     else
         SettingsError(emu);
 
@@ -68,24 +74,24 @@ void Load(Emu& emu, Controls& c) {
     emu.toolkit().ShowPicture(1, uses);
 }
 
-bool Save(Emu& emu, const Controls& c) {
+bool Save(Emu& emu, const Choices& c) {
     const Ini& ini = emu.ini();
-    ini.WriteSetting(setting::kSection, setting::kDoubleBuffer, Flag(c.Check1));
-    ini.WriteSetting(setting::kSection, setting::kUseMask, Flag(c.Check2));
-    ini.WriteSetting(setting::kSection, setting::kDirtyRect, Flag(c.Check3));
+    ini.WriteSetting(setting::kSection, setting::kDoubleBuffer, Flag(c.doubleBuffer));
+    ini.WriteSetting(setting::kSection, setting::kUseMask, Flag(c.useMask));
+    ini.WriteSetting(setting::kSection, setting::kDirtyRect, Flag(c.dirtyRectangles));
     ini.WriteSetting(setting::kSection, setting::kResolution, kDisplaySizes[ResolutionIndex(c)].text);
     const int skip = FrameSkipIndex(c);
     ini.WriteSetting(setting::kSection, setting::kFrameskip, std::to_string(skip));
     emu.flags().FrameSkip = static_cast<int16_t>(skip);
 
     // A refused value ends the handler here: the window stays open and what was written above stays.
-    const auto cycles = AcceptedCycles(c.CPUCycles);
+    const auto cycles = AcceptedCycles(c.cpuCycles);
     if (!cycles) {
         emu.toolkit().MessageBox(kCyclesError, kAppTitle, Icon::None);
         return false;
     }
     emu.flags().CyclesPerLine = static_cast<int16_t>(*cycles);
-    ini.WriteSetting(setting::kSection, setting::kCpuCycles, c.CPUCycles);
+    ini.WriteSetting(setting::kSection, setting::kCpuCycles, c.cpuCycles);
 
     emu.toolkit().SetStatusPanel(2, std::to_string(emu.flags().FrameSkip));
     // The new size takes effect at once; the three drawing flags only at the next start.

@@ -113,7 +113,7 @@ void DebuggerWindow::SetTexts(const std::string& disa, const std::string& regist
 }
 
 void DebuggerWindow::closeEvent(QCloseEvent* event) {
-    emu_.DebuggerButton(3);
+    emu_.DebuggerClosed();
     event->accept();
 }
 

@@ -31,7 +31,8 @@ public:
 
 protected:
     // The close box acts as the Close button, so that a run loop waiting for a command is never left
-    // waiting on a window that is no longer on screen.
+    // waiting on a window that is no longer on screen; with no loop running it leaves debugger mode at once,
+    // so the next Debugger command shows the window again.
     void closeEvent(QCloseEvent* event) override;
 
 private:

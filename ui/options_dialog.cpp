@@ -42,44 +42,44 @@ OptionsDialog::OptionsDialog(Emu& emu, QWidget* parent) : QDialog(parent), emu_(
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto* misc = Frame("Misc", kMisc);
+    auto* misc = Frame("Misc", kMiscFrame);
     auto* miscLayout = new QVBoxLayout(misc);
-    check_[0] = AddCheck(miscLayout, "Check1", kCheck1, true, true);
-    check_[1] = AddCheck(miscLayout, "Check2", kCheck2, true, true);
-    check_[2] = AddCheck(miscLayout, "Check3", kCheck3, true, true);
-    AddCheck(miscLayout, "Check4", kCheck4, true, false);
-    check9_ = AddCheck(miscLayout, "Check9", kCheck9, false, true);
+    doubleBuffer_ = AddCheck(miscLayout, "Check1", kDoubleBufferCaption, true, true);
+    useMask_ = AddCheck(miscLayout, "Check2", kUseMaskCaption, true, true);
+    dirtyRectangles_ = AddCheck(miscLayout, "Check3", kDirtyRectanglesCaption, true, true);
+    AddCheck(miscLayout, "Check4", kTeamCaption, true, false);
+    fullDraw_ = AddCheck(miscLayout, "Check9", kFullDrawCaption, false, true);
     auto* cyclesRow = new QHBoxLayout;
     cycles_ = new QLineEdit("115");
     cycles_->setObjectName("CPUCycles");
     cycles_->setMaximumWidth(48);
-    auto* cyclesLabel = new QLabel(kLabel4);
+    auto* cyclesLabel = new QLabel(kCyclesCaption);
     cyclesLabel->setObjectName("Label4");
     cyclesRow->addWidget(cycles_);
     cyclesRow->addWidget(cyclesLabel);
     cyclesRow->addStretch();
     miscLayout->addLayout(cyclesRow);
 
-    auto* sprites = Frame("Frame1", kFrame1);
+    auto* sprites = Frame("Frame1", kSpritesFrame);
     auto* spritesLayout = new QVBoxLayout(sprites);
-    AddCheck(spritesLayout, "Check5", kCheck5, true, false);
-    AddCheck(spritesLayout, "Check6", kCheck6, false, false);
-    AddCheck(spritesLayout, "Check7", kCheck7, true, false);
-    check8_ = AddCheck(spritesLayout, "Check8", kCheck8, false, true);
+    AddCheck(spritesLayout, "Check5", kDirectDrawCaption, true, false);
+    AddCheck(spritesLayout, "Check6", kDirect3DCaption, false, false);
+    AddCheck(spritesLayout, "Check7", kBitBltCaption, true, false);
+    stretchBlt_ = AddCheck(spritesLayout, "Check8", kStretchBltCaption, false, true);
     spritesLayout->addStretch();
 
-    auto* skip = Frame("Frame3", kFrame3);
+    auto* skip = Frame("Frame3", kFrameSkipFrame);
     auto* skipLayout = new QVBoxLayout(skip);
-    auto* skipLabel = new QLabel(kLabel1);
+    auto* skipLabel = new QLabel(kFrameSkipHint);
     skipLabel->setObjectName("Label1");
     skipLayout->addWidget(skipLabel);
     for (int i = 0; i < 5; ++i) {
-        frameSkip_[i] = new QRadioButton(QString::fromUtf8(kFrameSkip[i]));
+        frameSkip_[i] = new QRadioButton(QString::fromUtf8(kFrameSkipCaptions[i]));
         frameSkip_[i]->setObjectName(QString("Option%1").arg(6 + i));
         skipLayout->addWidget(frameSkip_[i]);
     }
 
-    auto* resolution = Frame("Frame2", kFrame2);
+    auto* resolution = Frame("Frame2", kResolutionFrame);
     auto* resolutionLayout = new QVBoxLayout(resolution);
     for (int i = 0; i < 5; ++i) {
         resolution_[i] = new QRadioButton(QString::fromUtf8(kDisplaySizes[i].text));
@@ -88,11 +88,11 @@ OptionsDialog::OptionsDialog(Emu& emu, QWidget* parent) : QDialog(parent), emu_(
     }
     resolutionLayout->addStretch();
 
-    auto* warning = new QLabel(QString::fromUtf8(kLabel2));
+    auto* warning = new QLabel(QString::fromUtf8(kWarning));
     warning->setObjectName("Label2");
     warning->setStyleSheet("color: red;");
 
-    auto* videoSet = Frame("VideoSet", kVideoSet);
+    auto* videoSet = Frame("VideoSet", kVideoSettingsFrame);
     auto* videoLayout = new QGridLayout(videoSet);
     videoLayout->addWidget(misc, 0, 0);
     videoLayout->addWidget(sprites, 0, 1);
@@ -100,10 +100,10 @@ OptionsDialog::OptionsDialog(Emu& emu, QWidget* parent) : QDialog(parent), emu_(
     videoLayout->addWidget(resolution, 1, 1);
     videoLayout->addWidget(warning, 2, 0, 1, 2);
 
-    auto* save = new QPushButton(kCommand3);
+    auto* save = new QPushButton(kSaveCaption);
     save->setObjectName("Command3");
     save->setDefault(true);
-    auto* cancel = new QPushButton(kCommand4);
+    auto* cancel = new QPushButton(kCancelCaption);
     cancel->setObjectName("Command4");
     connect(save, &QPushButton::clicked, this, &OptionsDialog::Save);
     connect(cancel, &QPushButton::clicked, this, &OptionsDialog::Cancel);
@@ -119,43 +119,43 @@ OptionsDialog::OptionsDialog(Emu& emu, QWidget* parent) : QDialog(parent), emu_(
 
     auto* controlsTab = new QWidget;
     auto* controlsLayout = new QVBoxLayout(controlsTab);
-    auto* notYet = new QLabel(kLabel3);
+    auto* notYet = new QLabel(kNotYet);
     notYet->setObjectName("Label3");
     controlsLayout->addWidget(notYet);
     controlsLayout->addStretch();
 
     tabs_ = new QTabWidget;
     tabs_->setObjectName("SSTab1");
-    tabs_->addTab(general, kTabGeneral);
-    tabs_->addTab(controlsTab, kTabControls);
+    tabs_->addTab(general, kGeneralTab);
+    tabs_->addTab(controlsTab, kControlsTab);
     auto* top = new QVBoxLayout(this);
     top->addWidget(tabs_);
     top->setSizeConstraint(QLayout::SetFixedSize);
 
-    setControls(Controls{});
+    setChoices(Choices{});
 }
 
-Options::Controls OptionsDialog::controls() const {
-    Options::Controls c;
-    c.Check1 = check_[0]->isChecked();
-    c.Check2 = check_[1]->isChecked();
-    c.Check3 = check_[2]->isChecked();
-    c.CPUCycles = cycles_->text().toStdString();
-    // No button of a group selected reads as 0, which the handlers take as the design-time choice.
-    c.Resolution = 0;
-    c.FrameSkip = 0;
+Options::Choices OptionsDialog::choices() const {
+    Options::Choices c;
+    c.doubleBuffer = doubleBuffer_->isChecked();
+    c.useMask = useMask_->isChecked();
+    c.dirtyRectangles = dirtyRectangles_->isChecked();
+    c.cpuCycles = cycles_->text().toStdString();
+    // No button of a group selected reads as -1, which the handlers take as the design-time choice.
+    c.resolution = -1;
+    c.frameSkip = -1;
     for (int i = 0; i < 5; ++i) {
-        if (resolution_[i]->isChecked()) c.Resolution = 1 + i;
-        if (frameSkip_[i]->isChecked()) c.FrameSkip = 6 + i;
+        if (resolution_[i]->isChecked()) c.resolution = i;
+        if (frameSkip_[i]->isChecked()) c.frameSkip = i;
     }
     return c;
 }
 
-void OptionsDialog::setControls(const Options::Controls& c) {
-    check_[0]->setChecked(c.Check1);
-    check_[1]->setChecked(c.Check2);
-    check_[2]->setChecked(c.Check3);
-    cycles_->setText(QString::fromStdString(c.CPUCycles));
+void OptionsDialog::setChoices(const Options::Choices& c) {
+    doubleBuffer_->setChecked(c.doubleBuffer);
+    useMask_->setChecked(c.useMask);
+    dirtyRectangles_->setChecked(c.dirtyRectangles);
+    cycles_->setText(QString::fromStdString(c.cpuCycles));
     resolution_[Options::ResolutionIndex(c)]->setChecked(true);
     frameSkip_[Options::FrameSkipIndex(c)]->setChecked(true);
 }
@@ -164,12 +164,12 @@ void OptionsDialog::setVisible(bool visible) {
     if (visible && !loaded_) {
         // A fresh window: the controls as designed, then the load handler, placed at the screen's centre.
         loaded_ = true;
-        check8_->setChecked(false);
-        check9_->setChecked(false);
+        stretchBlt_->setChecked(false);
+        fullDraw_->setChecked(false);
         tabs_->setCurrentIndex(0);
-        Options::Controls c;
+        Options::Choices c;
         Options::Load(emu_, c);
-        setControls(c);
+        setChoices(c);
         adjustSize();
         if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     }
@@ -190,7 +190,7 @@ void OptionsDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void OptionsDialog::Save() {
-    if (Options::Save(emu_, controls())) done(QDialog::Accepted);
+    if (Options::Save(emu_, choices())) done(QDialog::Accepted);
 }
 
 void OptionsDialog::Cancel() {

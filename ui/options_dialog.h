@@ -20,8 +20,8 @@ public:
     OptionsDialog(lumbra::Emu& emu, QWidget* parent);
 
     // What the controls that the handlers use show now, and setting them.
-    Options::Controls controls() const;
-    void setControls(const Options::Controls& c);
+    Options::Choices choices() const;
+    void setChoices(const Options::Choices& c);
 
     // Runs the load handler before the window appears when it is not loaded (its first showing, or the first
     // after the close box unloaded it).
@@ -39,10 +39,12 @@ private:
 
     lumbra::Emu& emu_;
     bool loaded_ = false;
-    QCheckBox* check_[3] = {};
+    QCheckBox* doubleBuffer_ = nullptr;
+    QCheckBox* useMask_ = nullptr;
+    QCheckBox* dirtyRectangles_ = nullptr;
     // Shown but never read; they go back to their design state when the window is loaded again.
-    QCheckBox* check8_ = nullptr;
-    QCheckBox* check9_ = nullptr;
+    QCheckBox* stretchBlt_ = nullptr;
+    QCheckBox* fullDraw_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QLineEdit* cycles_ = nullptr;
     QRadioButton* resolution_[5] = {};

@@ -9,7 +9,7 @@
 namespace lumbra::test {
 namespace {
 
-using Options::Controls;
+using Options::Choices;
 
 const Message kSettingsMessage{Options::kSettingsError, kAppTitle, Icon::None};
 const Message kCyclesMessage{Options::kCyclesError, kAppTitle, Icon::None};
@@ -24,36 +24,69 @@ TEST_F(OptionsTest, LoadWithoutSettingsFileShowsTheErrorTwiceAndKeepsTheDesign) 
     Boot();
     emu->flags().CyclesPerLine = 100;
     tk.messages.clear();
-    Controls c;
+    Choices c;
     Options::Load(*emu, c);
     EXPECT_EQ(tk.messages, (std::vector<Message>{kSettingsMessage, kSettingsMessage}));
-    EXPECT_EQ(c.Resolution, 4);
-    EXPECT_EQ(c.FrameSkip, 6);
+    EXPECT_EQ(c.resolution, 3);
+    EXPECT_EQ(c.frameSkip, 0);
     EXPECT_EQ(kDisplaySizes[Options::ResolutionIndex(c)].text, std::string("512x480"));
-    EXPECT_EQ(Options::kFrameSkip[Options::FrameSkipIndex(c)], std::string("Skip 0 Frame (For Fast pcs (P2-400))"));
-    EXPECT_EQ(c.CPUCycles, "");              // the text box shows the (missing) stored text
+    EXPECT_EQ(Options::kFrameSkipCaptions[Options::FrameSkipIndex(c)],
+              std::string("Skip 0 Frame (For Fast pcs (P2-400))"));
+    EXPECT_EQ(c.cpuCycles, "");              // the text box shows the (missing) stored text
     EXPECT_EQ(emu->flags().CyclesPerLine, 100);  // an empty text does not convert: unchanged
-    EXPECT_TRUE(c.Check1 && c.Check2 && c.Check3);
+    // Missing flags read as off, as at start-up.
+    EXPECT_FALSE(c.doubleBuffer || c.useMask || c.dirtyRectangles);
     EXPECT_TRUE(tk.visibleFlags[0]);
     EXPECT_FALSE(tk.visibleFlags[1]);
     EXPECT_FALSE(FileExists());
 }
 
-TEST_F(OptionsTest, LoadSelectsTheStoredChoicesAndTakesTheCyclesUnclamped) {
-    Boot("[Options]\r\nResolution=640x480\r\nFrameSkip=3\r\nCPU Cycles=200\r\nDoubble Buffer=Uses\r\n"
+TEST_F(OptionsTest, LoadSelectsTheStoredChoices) {
+    Boot("[Options]\r\nResolution=640x480\r\nFrameSkip=3\r\nCPU Cycles=100\r\nDoubble Buffer=Uses\r\n"
          "Use Mask=Nope\r\nDirty Retangle=Nope\r\n");
     tk.messages.clear();
-    Controls c;
+    Choices c;
     Options::Load(*emu, c);
     EXPECT_TRUE(tk.messages.empty());
-    EXPECT_EQ(c.Resolution, 5);
-    EXPECT_EQ(c.FrameSkip, 9);
-    EXPECT_EQ(c.CPUCycles, "200");
-    EXPECT_EQ(emu->flags().CyclesPerLine, 200);
-    // The check boxes are never set from the file.
-    EXPECT_TRUE(c.Check1 && c.Check2 && c.Check3);
+    EXPECT_EQ(c.resolution, 4);
+    EXPECT_EQ(c.frameSkip, 3);
+    EXPECT_EQ(c.cpuCycles, "100");
+    EXPECT_EQ(emu->flags().CyclesPerLine, 100);
+    EXPECT_TRUE(c.doubleBuffer);
+    EXPECT_FALSE(c.useMask);
+    EXPECT_FALSE(c.dirtyRectangles);
     EXPECT_FALSE(tk.visibleFlags[0]);
     EXPECT_TRUE(tk.visibleFlags[1]);
+}
+
+// The boxes start from the stored flags as start-up reads them (exactly "Uses" is on), so that saving without
+// touching anything writes back what was stored instead of turning every stored "Nope" into "Uses".
+TEST_F(OptionsTest, TheBoxesShowTheStoredFlagsAndAnUntouchedSaveKeepsThem) {
+    const struct {
+        const char *doubleBuffer, *useMask, *dirtyRect;
+        bool expected[3];
+        const char* saved[3];
+    } cases[] = {
+        {"Nope", "Nope", "Nope", {false, false, false}, {"Nope", "Nope", "Nope"}},
+        {"Uses", "Nope", "Uses", {true, false, true}, {"Uses", "Nope", "Uses"}},
+        {"uses", "Uses ", "", {false, true, false}, {"Nope", "Uses", "Nope"}},  // case-sensitive; trimmed; empty
+    };
+    Boot();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.doubleBuffer) + "/" + k.useMask + "/" + k.dirtyRect);
+        home.WriteText("lumbra32.ini", std::string("[Options]\r\nResolution=256x240\r\nFrameskip=0\r\n") +
+                                           "Doubble Buffer=" + k.doubleBuffer + "\r\nUse Mask=" + k.useMask +
+                                           "\r\nDirty Retangle=" + k.dirtyRect + "\r\nCPU Cycles=100\r\n");
+        Choices c;
+        Options::Load(*emu, c);
+        EXPECT_EQ(c.doubleBuffer, k.expected[0]);
+        EXPECT_EQ(c.useMask, k.expected[1]);
+        EXPECT_EQ(c.dirtyRectangles, k.expected[2]);
+        EXPECT_TRUE(Options::Save(*emu, c));
+        EXPECT_EQ(Stored("Doubble Buffer"), k.saved[0]);
+        EXPECT_EQ(Stored("Use Mask"), k.saved[1]);
+        EXPECT_EQ(Stored("Dirty Retangle"), k.saved[2]);
+    }
 }
 
 TEST_F(OptionsTest, LoadComparesExactlyAndShowsOneMessagePerBadChoice) {
@@ -62,8 +95,8 @@ TEST_F(OptionsTest, LoadComparesExactlyAndShowsOneMessagePerBadChoice) {
         const char* skip;
         int messages, expectResolution, expectSkip;
     } cases[] = {
-        {"256x240", "4", 0, 1, 10}, {"512X480", "1", 1, 4, 7}, {"320x200", "5", 1, 3, 6},
-        {"256x256", "02", 1, 2, 6}, {"800x600", "-1", 2, 4, 6}, {"320x200 ", "0", 0, 3, 6},  // values are trimmed
+        {"256x240", "4", 0, 0, 4}, {"512X480", "1", 1, 3, 1}, {"320x200", "5", 1, 2, 0},
+        {"256x256", "02", 1, 1, 0}, {"800x600", "-1", 2, 3, 0}, {"320x200 ", "0", 0, 2, 0},  // values are trimmed
     };
     Boot();
     for (const auto& k : cases) {
@@ -71,29 +104,31 @@ TEST_F(OptionsTest, LoadComparesExactlyAndShowsOneMessagePerBadChoice) {
         home.WriteText("lumbra32.ini",
                        std::string("[Options]\r\nResolution=") + k.resolution + "\r\nFrameskip=" + k.skip + "\r\n");
         tk.messages.clear();
-        Controls c;
+        Choices c;
         Options::Load(*emu, c);
         EXPECT_EQ(static_cast<int>(tk.messages.size()), k.messages);
-        EXPECT_EQ(c.Resolution, k.expectResolution);
-        EXPECT_EQ(c.FrameSkip, k.expectSkip);
+        EXPECT_EQ(c.resolution, k.expectResolution);
+        EXPECT_EQ(c.frameSkip, k.expectSkip);
     }
 }
 
-TEST_F(OptionsTest, LoadKeepsCyclesPerLineWhenTheTextIsNotA16BitWholeNumber) {
+// A whole number is clamped into 80..115 as at start-up; any other text leaves the cycles as they were.
+TEST_F(OptionsTest, LoadClampsTheCyclesAndKeepsThemForATextThatIsNoNumber) {
     const struct {
         const char* text;
         int expected;
-    } cases[] = {{"90", 90},     {"79", 79},       {"0", 0},      {"-5", -5}, {"+100", 100}, {"32767", 32767},
-                 {"-32768", -32768}, {"32768", 111}, {"70000", 111}, {"abc", 111}, {"90.5", 111}, {"9O", 111},
-                 {"-", 111},     {"99999999999999999999", 111}};
+    } cases[] = {{"90", 90},      {"79", 80},      {"80", 80},      {"115", 115},       {"116", 115},
+                 {"0", 80},       {"-5", 80},      {"+100", 100},   {"32767", 115},     {"-32768", 80},
+                 {"32768", 111},  {"70000", 111},  {"abc", 111},    {"90.5", 111},      {"9O", 111},
+                 {"-", 111},      {"99999999999999999999", 111}};
     Boot();
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
         home.WriteText("lumbra32.ini", std::string("[Options]\r\nCPU Cycles=") + k.text + "\r\n");
         emu->flags().CyclesPerLine = 111;
-        Controls c;
+        Choices c;
         Options::Load(*emu, c);
-        EXPECT_EQ(c.CPUCycles, k.text);
+        EXPECT_EQ(c.cpuCycles, k.text);  // the text box shows the text as stored
         EXPECT_EQ(emu->flags().CyclesPerLine, k.expected);
     }
 }
@@ -102,11 +137,11 @@ TEST_F(OptionsTest, SaveWritesAllSixKeysAndAppliesThemAtOnce) {
     Boot();
     tk.messages.clear();
     emu->flags().Paused = true;
-    Controls c;
-    c.Check2 = false;
-    c.Resolution = 1;
-    c.FrameSkip = 8;  // "Skip 2 Frames (A P1-166 should be good)"
-    c.CPUCycles = "90";
+    Choices c;
+    c.useMask = false;
+    c.resolution = 0;
+    c.frameSkip = 2;  // "Skip 2 Frames (A P1-166 should be good)"
+    c.cpuCycles = "90";
     EXPECT_TRUE(Options::Save(*emu, c));
     EXPECT_TRUE(tk.messages.empty());
     EXPECT_EQ(Stored("Doubble Buffer"), "Uses");
@@ -142,9 +177,9 @@ TEST_F(OptionsTest, SaveRefusesBadCyclesAfterWritingTheEarlierKeys) {
         emu->flags().Paused = true;
         emu->flags().CyclesPerLine = 100;
         emu->flags().FrameSkip = 0;
-        Controls c;
-        c.FrameSkip = 10;
-        c.CPUCycles = k.text;
+        Choices c;
+        c.frameSkip = 4;
+        c.cpuCycles = k.text;
         EXPECT_EQ(Options::Save(*emu, c), k.accepted);
         // Steps before the check happen either way.
         EXPECT_EQ(Stored("Doubble Buffer"), "Uses");
@@ -169,10 +204,10 @@ TEST_F(OptionsTest, SaveRefusesBadCyclesAfterWritingTheEarlierKeys) {
 
 TEST_F(OptionsTest, SelectionsOutsideTheirGroupReadAsTheDesignTimeChoice) {
     Boot();
-    for (int bad : {0, -1, 6, 1000}) {
-        Controls c;
-        c.Resolution = bad;
-        c.FrameSkip = bad == 6 ? 11 : bad;
+    for (int bad : {-1, 5, 1000, -1000}) {
+        Choices c;
+        c.resolution = bad;
+        c.frameSkip = bad;
         EXPECT_TRUE(Options::Save(*emu, c));
         EXPECT_EQ(Stored("Resolution"), "512x480");
         EXPECT_EQ(Stored("Frameskip"), "0");
@@ -205,8 +240,8 @@ TEST_F(OptionsTest, SaveWhileAGameRunsChangesTheCyclesAtOnce) {
     };
     tk.onOptions = [&] {
         EXPECT_TRUE(emu->flags().Paused);
-        Controls c;
-        c.CPUCycles = "90";
+        Choices c;
+        c.cpuCycles = "90";
         EXPECT_TRUE(Options::Save(*emu, c));
         savedAtBlock = static_cast<int>(obs.blocks);
     };
@@ -241,7 +276,7 @@ TEST_F(OptionsTest, LeavingWhilePausedDoesNotRestartTheLoop) {
         const int counter = Counter16(m());
         tk.onOptions = [&] {
             if (save)
-                EXPECT_TRUE(Options::Save(*emu, Controls{}));
+                EXPECT_TRUE(Options::Save(*emu, Choices{}));
             else
                 Options::Cancel(*emu);
         };
@@ -253,6 +288,32 @@ TEST_F(OptionsTest, LeavingWhilePausedDoesNotRestartTheLoop) {
         emu->MenuPause();
         EXPECT_TRUE(emu->flags().Paused);
         EXPECT_EQ(entries, 1);
+    }
+}
+
+// A hand-edited "CPU Cycles" of 0 used to be taken as it stood by the dialog's load: opening Options and
+// leaving it with Cancel then froze the running game (no cycles, so the program counter never moved again).
+TEST_F(OptionsTest, AStoredZeroDoesNotFreezeAGameThroughTheDialog) {
+    for (const char* stored : {"0", "-40"}) {
+        SCOPED_TRACE(stored);
+        obs = Observer{};
+        Boot(std::string("[Options]\r\nCPU Cycles=") + stored + "\r\n");
+        ASSERT_EQ(emu->flags().CyclesPerLine, 80);  // start-up clamps
+        int counterAtCancel = -1;
+        obs.frame = [&](Emu& e) {
+            if (obs.frames == 2) e.MenuOptions();
+        };
+        tk.onOptions = [&] {
+            Choices c;
+            Options::Load(*emu, c);
+            Options::Cancel(*emu);
+            counterAtCancel = Counter16(m());
+        };
+        obs.stopAfterFrames = 6;
+        Open(PrgBuilder().At(0xC000, Count16()).Brk(0xC000));
+        EXPECT_EQ(emu->flags().CyclesPerLine, 80);
+        ASSERT_GE(counterAtCancel, 0);
+        EXPECT_GT(Counter16(m()), counterAtCancel + 100) << "the game went on after Cancel";
     }
 }
 

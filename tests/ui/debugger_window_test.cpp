@@ -74,12 +74,15 @@ TEST(DebuggerWindow, PlacedOnTheScreenBesideTheMainWindow) {
     EXPECT_GE(d.x(), screen.left());
 }
 
-TEST(DebuggerWindow, CloseBoxActsAsClose) {
+TEST(DebuggerWindow, CloseBoxWithoutALoopLeavesDebuggerModeSoOneClickShowsItAgain) {
     ShownWindow s;
     DebuggerWindow& d = OpenDebugger(s);
     d.close();
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(s.emu().flags().DebugCommand, 4);
+    EXPECT_FALSE(s.emu().flags().DebugMode);
+    OpenDebugger(s);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(s.emu().flags().DebugMode);
 }
 
 TEST(DebuggerWindow, CloseBoxEndsTheWaitOfARunningLoop) {

@@ -72,7 +72,7 @@ TEST_F(OptionsDialogTest, ControlsHaveTheirCaptionsAndDesignState) {
     for (const auto& f : frames) EXPECT_EQ(Get<QGroupBox>(f.name)->title(), f.caption);
     for (int i = 1; i <= 10; ++i) {
         auto* option = Get<QRadioButton>(QString("Option%1").arg(i).toUtf8().constData());
-        const char* caption = i <= 5 ? kDisplaySizes[i - 1].text : Options::kFrameSkip[i - 6];
+        const char* caption = i <= 5 ? kDisplaySizes[i - 1].text : Options::kFrameSkipCaptions[i - 6];
         EXPECT_EQ(option->text(), caption);
         EXPECT_EQ(option->isChecked(), i == 4 || i == 6) << i;
     }
@@ -143,7 +143,7 @@ TEST_F(OptionsDialogTest, SaveRefusesBadCyclesAndStaysOpenThenSavesAndHides) {
 }
 
 TEST_F(OptionsDialogTest, TheCloseBoxLeavesPausedAndTheNextShowingLoadsAgain) {
-    Make("[Options]\r\nResolution=320x200\r\nFrameskip=1\r\nCPU Cycles=100\r\n");
+    Make("[Options]\r\nResolution=320x200\r\nFrameskip=1\r\nCPU Cycles=100\r\nDoubble Buffer=Uses\r\n");
     emu->flags().Paused = true;
     dialog->show();
     Get<QLineEdit>("CPUCycles")->setText("90");
@@ -163,6 +163,19 @@ TEST_F(OptionsDialogTest, TheCloseBoxLeavesPausedAndTheNextShowingLoadsAgain) {
     EXPECT_TRUE(Get<QCheckBox>("Check1")->isChecked());
     EXPECT_FALSE(Get<QCheckBox>("Check9")->isChecked());
     EXPECT_EQ(Get<QTabWidget>("SSTab1")->currentIndex(), 0);
+}
+
+TEST_F(OptionsDialogTest, TheBoxesShowTheStoredFlags) {
+    Make("[Options]\r\nResolution=256x240\r\nFrameskip=0\r\nCPU Cycles=100\r\nDoubble Buffer=Nope\r\n"
+         "Use Mask=Uses\r\nDirty Retangle=Nope\r\n");
+    dialog->show();
+    EXPECT_FALSE(Get<QCheckBox>("Check1")->isChecked());
+    EXPECT_TRUE(Get<QCheckBox>("Check2")->isChecked());
+    EXPECT_FALSE(Get<QCheckBox>("Check3")->isChecked());
+    Click("Command3");  // saved untouched: the stored flags stay as they were
+    EXPECT_EQ(Stored("Doubble Buffer"), "Nope");
+    EXPECT_EQ(Stored("Use Mask"), "Uses");
+    EXPECT_EQ(Stored("Dirty Retangle"), "Nope");
 }
 
 }  // namespace
