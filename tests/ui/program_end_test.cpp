@@ -1,0 +1,81 @@
+// File > Exit, Ctrl+Q and the window's close box end the program at once, from inside a running loop, with
+// status 0 and nothing saved. Each ending runs in a child process of its own (a death test forks this
+// program), since it ends the process it runs in.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "fixtures.h"
+#include "ui_support.h"
+
+namespace lumbra::test {
+namespace {
+
+// Opens rom in a shown window and, from inside a yield of the loop the Open starts, presses "+" (a frame
+// skip change that is not saved) and then ends the program the given way. Exits with 7 should the loop
+// still run a second later, with 8 should it return at all.
+[[noreturn]] void RunAndEnd(const std::string& home, const std::string& rom,
+                            const std::function<void(MainWindow&)>& end) {
+    MainWindow w(home);
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w)) std::exit(6);
+    QTimer::singleShot(20, &w, [&] {
+        QTest::keyClick(&w, Qt::Key_Plus);
+        std::fprintf(stderr, "ending with frame skip %d while a loop runs: %d\n", w.emu().flags().FrameSkip,
+                     w.emu().flags().Running ? 1 : 0);
+        end(w);
+    });
+    QTimer::singleShot(1000, &w, [] { std::exit(7); });
+    w.AnswerNextOpen(rom);
+    w.emu().MenuOpen();
+    std::exit(8);
+}
+
+std::set<std::string> Names(const TempDir& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(ProgramEnd, ExitCtrlQAndTheCloseBoxEndAtOnceWithStatus0AndSaveNothing) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child shares the parent's folder names
+    TempDir home;
+    PrgBuilder prg;
+    prg.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);  // an endless JMP
+    const std::string rom = home.Write("idle.nes", MakeInes(prg.bytes(), std::vector<uint8_t>(8192, 0)));
+    const std::string ini = "[Options]\r\nResolution=256x240\r\nFrameskip=2\r\nCPU Cycles=100\r\n";
+    home.WriteText("lumbra32.ini", ini);
+    const auto iniPath = std::filesystem::path(home.file("lumbra32.ini"));
+    const auto written = std::filesystem::last_write_time(iniPath);
+    const std::set<std::string> files = Names(home);
+
+    const struct {
+        const char* what;
+        std::function<void(MainWindow&)> end;
+    } ways[] = {
+        {"File > Exit", [](MainWindow& w) { w.findChild<QAction*>("Menu_File_Exit")->trigger(); }},
+        {"Ctrl+Q", [](MainWindow& w) { QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier); }},
+        {"the close box", [](MainWindow& w) { w.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        EXPECT_EXIT(RunAndEnd(home.path().string(), rom, way.end), ::testing::ExitedWithCode(0),
+                    "ending with frame skip 3 while a loop runs: 1");
+        const auto bytes = ReadFile(iniPath.string());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ini);
+        EXPECT_EQ(std::filesystem::last_write_time(iniPath), written);
+        EXPECT_EQ(Names(home), files) << "no snapshot, no settings written";
+    }
+}
+
+}  // namespace
+}  // namespace lumbra::test
