@@ -65,13 +65,37 @@ TEST(DebuggerWindow, TextsWithoutCarriageReturnsAndBarsAroundLineThree) {
     EXPECT_EQ(d.bar(0)->width(), 253);
 }
 
-TEST(DebuggerWindow, PlacedOnTheScreenBesideTheMainWindow) {
+// Its right edge on the main window's left edge and vertically centred on the screen (by its designed
+// height); beside a main window too near the screen's left edge (a maximized one lies on it) it is kept
+// on the screen, at its left edge.
+TEST(DebuggerWindow, PlacedBesideTheMainWindowCentredAndKeptOnTheScreen) {
     ShownWindow s;
+    const QRect screen = s.window->screen()->geometry();
+    const QRect avail = s.window->screen()->availableGeometry();
+    const struct {
+        int mainLeft;
+        bool beside;
+    } cases[] = {{screen.left() + 400, true}, {screen.left() + 100, false}, {screen.left(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mainLeft);
+        QWidget main;
+        main.resize(200, 150);
+        main.move(c.mainLeft, screen.top() + 30);  // where its frame goes
+        main.show();
+        ASSERT_EQ(main.frameGeometry().left(), c.mainLeft);
+        DebuggerWindow d(s.emu(), &main);
+        const QRect placed = d.frameGeometry();
+        if (c.beside) {
+            EXPECT_EQ(placed.right() + 1, c.mainLeft);
+        } else {
+            EXPECT_EQ(placed.left(), avail.left());
+        }
+        EXPECT_EQ(placed.top(), screen.top() + (screen.height() - d.height()) / 2);
+    }
+    // The window the menu opens is placed by the same rule beside the maximized main window.
     DebuggerWindow& d = OpenDebugger(s);
-    const QRect screen = d.screen()->availableGeometry();
-    // The maximized main window's left edge is the screen's: the window is kept on the screen.
-    EXPECT_TRUE(screen.contains(d.frameGeometry().topLeft()));
-    EXPECT_GE(d.x(), screen.left());
+    EXPECT_EQ(d.frameGeometry().left(), avail.left());
+    EXPECT_EQ(d.frameGeometry().top(), screen.top() + (screen.height() - d.height()) / 2);
 }
 
 TEST(DebuggerWindow, CloseBoxWithoutALoopLeavesDebuggerModeSoOneClickShowsItAgain) {
