@@ -1,5 +1,6 @@
 #include "ui/qt_toolkit.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,11 +9,48 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <glib.h>
+
 #include "ui/file_filter.h"
 
 namespace lumbra {
 
-void QtToolkit::Yield() { QCoreApplication::processEvents(); }
+namespace {
+
+// Whether an event may be waiting, found out without polling. Qt's event loop on Linux runs on the default
+// GLib main context: its sources report, when asked to prepare, whether posted events are queued (every
+// wakeUp of the loop, by a post or by the window system's reader thread, counts a serial number they
+// compare), window-system events are queued, or a timer is due; none of that needs a system call. Only a
+// source that watches a file descriptor (a socket notifier) can be ready without saying so; then, or when
+// Qt runs another event loop, this answers true and the yield polls as usual.
+bool EventsMayBeWaiting() {
+    static const bool glibLoop = [] {
+        const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+        return d && d->inherits("QEventDispatcherGlib");
+    }();
+    if (!glibLoop) return true;
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context)) return true;
+    gint priority = G_MAXINT;
+    bool waiting = g_main_context_prepare(context, &priority);
+    if (!waiting) {
+        // The loop's own wake-up descriptor is always watched; its wake-ups are seen by the prepare above.
+        GPollFD fds[2];
+        gint timeout = -1;
+        waiting = g_main_context_query(context, priority, &timeout, fds, 2) > 1;
+    }
+    // A source found ready stays marked so until the next full pass dispatches it.
+    g_main_context_release(context);
+    return waiting;
+}
+
+}  // namespace
+
+// Every pending event runs, as with a plain processEvents; when none is waiting, the pass of the event loop
+// (which polls its descriptors) is left out. The run loop yields 33 times a frame, mostly with nothing to do.
+void QtToolkit::Yield() {
+    if (EventsMayBeWaiting()) QCoreApplication::processEvents();
+}
 
 void QtToolkit::PaceFrame() {
     using Clock = FramePacer::Clock;
