@@ -49,7 +49,8 @@ bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::s
             for (const char c : keys) {
                 const PadKey* key = PadKeyForLetter(c);
                 if (!key) {
-                    error = "bad key '" + Printable(std::string_view(&c, 1)) + "' in --input (use Z X A S U D L R or -)";
+                    error = "bad key '" + Printable(std::string_view(&c, 1)) + "' in --input (use " +
+                            kScriptLetters.data() + " or -)";
                     return false;
                 }
                 step.pad = static_cast<uint8_t>(step.pad | (1 << key->bit));

@@ -37,6 +37,16 @@ constexpr bool KeyMapInBitOrder() {
 }
 static_assert(KeyMapInBitOrder(), "KeyMap[i] drives bit i of PadState");
 
+// The script letters in pad-bit order, separated by blanks ("Z X A S U D L R"), for messages.
+inline constexpr std::array<char, 2 * KeyMap.size()> kScriptLetters = [] {
+    std::array<char, 2 * KeyMap.size()> letters{};
+    for (std::size_t i = 0; i < KeyMap.size(); ++i) {
+        letters[2 * i] = KeyMap[i].scriptLetter;
+        letters[2 * i + 1] = i + 1 < KeyMap.size() ? ' ' : '\0';
+    }
+    return letters;
+}();
+
 // The entry of a key code or of a script letter; null for every other key or letter.
 constexpr const PadKey* PadKeyForCode(int keyCode) {
     for (const PadKey& k : KeyMap) {
