@@ -85,7 +85,7 @@ struct Option {
 // Every option of both programs, in the order of the usage text.
 const Option kOptions[] = {
     {"--home", Takes::Path, "DIR",
-     "folder of the settings file lumbra32.ini and of snapshots (default: the program's)",
+     "folder of the settings file lumbra32.ini and of snapshots (the folder in use is named below)",
      [](RunOptions& o, const std::string& v, std::string&) {
          o.home = v;
          return true;
