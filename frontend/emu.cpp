@@ -107,6 +107,7 @@ void Emu::OpenRom(const FileChoice& file) {
         SetupMapper0(cart_, *m_, tk_);
         BuildTileCache(*m_, *s_, tk_);
         s_->RedrawAll = true;
+        tk_.RomOpened(file);
     } else {
         tk_.MessageBox("There's some fault trying to open this ROM (" + file.fileTitle +
                            "), please check the path and the file itself.",

@@ -3,16 +3,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
+#include "frontend/recent_files.h"
 #include "frontend/window_scale.h"
 #include "ui/about_window.h"
 #include "ui/debugger_window.h"
@@ -52,6 +61,7 @@ MainWindow::MainWindow(const std::string& home, bool createHome)
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
     area->setPalette(pal);
     setCentralWidget(area);
+    setAcceptDrops(true);
 
     // Made in this order so that the skins lie behind the pictures.
     image2_ = new QLabel(area);
@@ -90,6 +100,9 @@ void MainWindow::BuildMenus() {
     };
     QMenu* file = menuBar()->addMenu("&File");
     add(file, "Menu_File_Open", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { emu_.MenuOpen(); });
+    recent_ = file->addMenu("&Recent");
+    recent_->menuAction()->setObjectName("mnuRecent");
+    connect(recent_, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
     add(file, "mnutakeSnap", "Take Snapshot", {}, [this] { emu_.MenuSnapshot(); });
     file->addSeparator();
     add(file, "Menu_File_Exit", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), [] {
@@ -282,6 +295,54 @@ void MainWindow::MenuSkinLoad() {
     const std::optional<FileChoice> file = AskOpenFileName(kSkinFilter);
     if (!file || file->fileName.empty()) return;  // cancelled: the current skin stays
     LoadSkin(QString::fromStdString(file->fileName));
+}
+
+// --- opening files ----------------------------------------------------------------------------------------
+
+void MainWindow::OpenFile(const std::string& fileName) {
+    AnswerNextOpen(fileName);
+    emu_.MenuOpen();
+}
+
+void MainWindow::RomOpened(const FileChoice& file) {
+    recent::Remember(emu_.ini(), recent::AbsoluteName(file.fileName));
+}
+
+void MainWindow::RefreshRecentMenu() {
+    recent_->clear();
+    const std::vector<std::string> files = recent::Read(emu_.ini());
+    for (size_t i = 0; i < files.size(); ++i) {
+        // The name is shown as the system decodes file names; the entry keeps its bytes.
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(files[i]));
+        QAction* a = recent_->addAction(QString("&%1 %2").arg(i + 1).arg(shown));
+        a->setObjectName(QString("mnuRecentFile%1").arg(i + 1));
+        const std::string name = files[i];
+        connect(a, &QAction::triggered, this, [this, name] { OpenRecent(name); });
+    }
+    if (files.empty()) recent_->addAction("(empty)")->setEnabled(false);
+}
+
+void MainWindow::OpenRecent(const std::string& fileName) {
+    // A file that has gone leaves the list; the Open command then reports it as it reports any file it
+    // cannot open.
+    std::error_code ec;
+    if (!std::filesystem::exists(fileName, ec)) recent::Forget(emu_.ini(), fileName);
+    OpenFile(fileName);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: the Open command runs the emulation, and the program that dragged the
+    // file waits for the drop to finish.
+    const std::string fileName = QFile::encodeName(urls.constFirst().toLocalFile()).toStdString();
+    QTimer::singleShot(0, this, [this, fileName] { OpenFile(fileName); });
 }
 
 // --- events ----------------------------------------------------------------------------------------------

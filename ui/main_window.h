@@ -10,6 +10,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 
 namespace lumbra {
 
@@ -45,6 +46,15 @@ public:
     bool LoadSkin(const QString& fileName);
     void ShowDefaultSkin();
 
+    // Opens a cartridge through the same Open command as the menu, its dialog answered with fileName (the
+    // command line's ROM, a dropped file, a Recent entry).
+    void OpenFile(const std::string& fileName);
+    // File > Recent: fills the submenu from the stored list (done each time it is about to be shown).
+    void RefreshRecentMenu();
+    QMenu* recentMenu() const { return recent_; }
+    // A cartridge was read: it goes first in the Recent list.
+    void RomOpened(const FileChoice& file) override;
+
     // Full screen (F11, View > Full Screen): the menu bar and the status bar are hidden; Escape or F11 leaves
     // it for the state the window had before.
     void SetFullScreen(bool on);
@@ -64,6 +74,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Closing the window ends the program at once, whatever is running.
     void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window is opened as the command line's ROM is (after the drop has finished).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
@@ -73,6 +86,7 @@ private:
     // when Scale to Window is on.
     void LayoutPictures();
     void MenuSkinLoad();
+    void OpenRecent(const std::string& fileName);
     void ReleasePad();
     DebuggerWindow& Debugger();
 
@@ -81,6 +95,7 @@ private:
     QAction* start_ = nullptr;
     QAction* pause_ = nullptr;
     QAction* reset_ = nullptr;
+    QMenu* recent_ = nullptr;
     QAction* speedLimit_ = nullptr;
     QAction* resetVector_ = nullptr;
     QAction* scaleToWindow_ = nullptr;

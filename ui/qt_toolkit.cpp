@@ -3,11 +3,13 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <glib.h>
 
@@ -90,9 +92,10 @@ void QtToolkit::EndProgram() {
 }
 
 std::optional<FileChoice> QtToolkit::AskOpenFileName(const std::string& filter) {
-    QString chosen;
+    // File names travel as the system's bytes (QFile::encodeName), so a name in any encoding opens.
+    std::string chosen;
     if (preset_) {
-        chosen = QString::fromStdString(*preset_);
+        chosen = *preset_;
         preset_.reset();
     } else {
         // Qt's own dialog (the same on every desktop): AnyFile, so a typed name is taken as it stands.
@@ -101,11 +104,12 @@ std::optional<FileChoice> QtToolkit::AskOpenFileName(const std::string& filter) 
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        chosen = dialog.selectedFiles().constFirst();
-        lastFolder_ = QFileInfo(chosen).absolutePath();
+        const QString name = dialog.selectedFiles().constFirst();
+        lastFolder_ = QFileInfo(name).absolutePath();
+        chosen = QFile::encodeName(name).toStdString();
     }
-    if (chosen.isEmpty()) return std::nullopt;
-    return FileChoice{chosen.toStdString(), QFileInfo(chosen).fileName().toStdString()};
+    if (chosen.empty()) return std::nullopt;
+    return FileChoice{chosen, std::filesystem::path(chosen).filename().string()};
 }
 
 }  // namespace lumbra

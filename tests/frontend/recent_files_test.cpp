@@ -1,0 +1,98 @@
+// File > Recent without a window: the order of the list, its stored form, and which opens are recorded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "emu_fixture.h"
+#include "frontend/recent_files.h"
+
+namespace lumbra::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(RecentFiles, NewestFirstWithoutDuplicatesAndAtMostFive) {
+    const struct {
+        Names before;
+        std::string opened;
+        Names after;
+    } cases[] = {
+        {{}, "a", {"a"}},
+        {{"a", "b"}, "c", {"c", "a", "b"}},
+        {{"a", "b", "c"}, "b", {"b", "a", "c"}},                 // opened again: moves to the front, once
+        {{"a", "b", "c", "d", "e"}, "f", {"f", "a", "b", "c", "d"}},  // the oldest drops off
+        {{"a", "b", "c", "d", "e"}, "e", {"e", "a", "b", "c", "d"}},
+        {{"a", "b", "c", "d", "e"}, "a", {"a", "b", "c", "d", "e"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(recent::WithNewest(c.before, c.opened), c.after) << c.opened;
+    EXPECT_EQ(recent::Without({"a", "b", "c"}, "b"), (Names{"a", "c"}));
+    EXPECT_EQ(recent::Without({"a"}, "z"), (Names{"a"}));
+}
+
+TEST(RecentFiles, AnyFileNameRoundTripsThroughTheSettingsFile) {
+    TempDir home;
+    const Ini ini(home.path().string(), nullptr);
+    const Names names = {
+        "/home/ana/roms/Block Catch.nes",
+        " leading and trailing blanks\t",
+        "line\nbreak\rand tab\tinside",
+        "100% \"quoted\" 'name'",
+        "/j\xC3\xBCrgen/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.nes",  // UTF-8
+        "/latin1/caf\xE9\xFF.nes",                                    // not UTF-8 at all
+    };
+    recent::Write(ini, names);  // five at most: the sixth is not stored
+    EXPECT_EQ(recent::Read(ini), Names(names.begin(), names.begin() + 5));
+    recent::Write(ini, {names[5], "/" + std::string(300, 'x') + "=[;].nes"});
+    EXPECT_EQ(recent::Read(ini), (Names{names[5], "/" + std::string(300, 'x') + "=[;].nes"}));
+
+    // Plain names are stored as they are; only what the file cannot hold is escaped.
+    EXPECT_EQ(recent::Encode("/home/ana/Block Catch.nes"), "/home/ana/Block Catch.nes");
+    EXPECT_EQ(recent::Encode(" a%b\n"), "%20a%25b%0A");
+    EXPECT_EQ(recent::Decode("%4"), "%4");  // a "%" without two hex digits is kept
+    EXPECT_EQ(recent::Decode("%zz%41"), "%zzA");
+    EXPECT_EQ(ini.ReadSetting(recent::kSection, "File3"), "");  // keys beyond the list are emptied
+}
+
+TEST(RecentFiles, ReadSkipsEmptyAndRepeatedEntriesAndSurvivesAnUnreadableFile) {
+    TempDir home;
+    const Ini ini(home.path().string(), nullptr);
+    EXPECT_TRUE(recent::Read(ini).empty());  // no settings file
+    home.WriteText("lumbra32.ini",
+                   "[Options]\r\nFile1=/not/this\r\n[Recent]\r\nFile1=/a\r\nFile2=\r\nfile3=/a\r\nFile4=/b\r\n"
+                   "File6=/too/far\r\n");
+    EXPECT_EQ(recent::Read(ini), (Names{"/a", "/b"}));
+
+    TempDir other;
+    std::filesystem::create_directory(other.file("lumbra32.ini"));  // cannot be read
+    RecordingToolkit tk;
+    const Ini unreadable(other.path().string(), &tk);
+    EXPECT_TRUE(recent::Read(unreadable).empty());
+    EXPECT_TRUE(tk.messages.empty());
+    EXPECT_FALSE(tk.ended);
+}
+
+TEST(RecentFiles, RememberAndForgetKeepTheStoredList) {
+    TempDir home;
+    const Ini ini(home.path().string(), nullptr);
+    for (const char* name : {"/a", "/b", "/a", "/c"}) recent::Remember(ini, name);
+    EXPECT_EQ(recent::Read(ini), (Names{"/c", "/a", "/b"}));
+    recent::Forget(ini, "/a");
+    EXPECT_EQ(recent::Read(ini), (Names{"/c", "/b"}));
+    EXPECT_EQ(recent::AbsoluteName("/x/y.nes"), "/x/y.nes");
+    EXPECT_EQ(recent::AbsoluteName("y.nes"), (std::filesystem::current_path() / "y.nes").string());
+}
+
+// The toolkit hears of each image the Open command read, and of no failed one.
+TEST_F(EmuTest, OpenTellsTheToolkitWhichImageItRead) {
+    Boot();
+    obs.stopAfterFrames = 1;
+    Open(PrgBuilder().At(0xC000, Count16()).Brk(0xC000));
+    ASSERT_EQ(tk.opened.size(), 1u);
+    EXPECT_EQ(tk.opened[0], home.file("game.nes"));
+    tk.fileAnswers.push_back(FileChoice{home.file("missing.nes"), "missing.nes"});
+    emu->MenuOpen();
+    EXPECT_EQ(tk.opened.size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumbra::test
