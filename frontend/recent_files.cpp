@@ -72,8 +72,16 @@ std::vector<std::string> Read(const Ini& ini) {
 }
 
 void Write(const Ini& ini, const std::vector<std::string>& files) {
-    for (int i = 0; i < kMaxFiles; ++i)
-        ini.WriteSetting(kSection, Key(i), i < static_cast<int>(files.size()) ? Encode(files[i]) : std::string());
+    const settings_file::ReadResult file = settings_file::ReadWhole(ini.path());
+    for (int i = 0; i < kMaxFiles; ++i) {
+        if (i < static_cast<int>(files.size())) {
+            ini.WriteSetting(kSection, Key(i), Encode(files[i]));
+        } else if (file.status == settings_file::ReadStatus::Ok) {
+            // A key beyond the list is emptied when it holds a name; one that is not there is not added.
+            const std::optional<std::string> value = profile::FindValue(file.bytes, kSection, Key(i));
+            if (value && !value->empty()) ini.WriteSetting(kSection, Key(i), std::string());
+        }
+    }
 }
 
 std::vector<std::string> WithNewest(const std::vector<std::string>& files, const std::string& fileName) {

@@ -24,7 +24,8 @@ std::string Decode(const std::string& stored);
 // The list as stored: File1 first; empty keys and duplicates are skipped, at most kMaxFiles names. A
 // settings file that cannot be read gives an empty list (the Recent menu is no reason to end the program).
 std::vector<std::string> Read(const Ini& ini);
-// Stores the list (at most kMaxFiles names) as File1..File5; keys beyond the list are written empty.
+// Stores the list (at most kMaxFiles names) as File1..File5; keys beyond the list that hold a name are
+// emptied.
 void Write(const Ini& ini, const std::vector<std::string>& files);
 
 // The list with fileName first: newest first, without duplicates, at most kMaxFiles names.

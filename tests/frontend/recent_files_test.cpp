@@ -51,6 +51,11 @@ TEST(RecentFiles, AnyFileNameRoundTripsThroughTheSettingsFile) {
     EXPECT_EQ(recent::Decode("%4"), "%4");  // a "%" without two hex digits is kept
     EXPECT_EQ(recent::Decode("%zz%41"), "%zzA");
     EXPECT_EQ(ini.ReadSetting(recent::kSection, "File3"), "");  // keys beyond the list are emptied
+    // A fresh file holds only the keys of the list.
+    TempDir fresh;
+    recent::Write(Ini(fresh.path().string(), nullptr), {"/only"});
+    const auto bytes = ReadFile(fresh.file("lumbra32.ini"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "[Recent]\r\nFile1=/only\r\n");
 }
 
 TEST(RecentFiles, ReadSkipsEmptyAndRepeatedEntriesAndSurvivesAnUnreadableFile) {

@@ -66,7 +66,7 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
         return t;
     };
     const QList<QAction*> bar = s.window->menuBar()->actions();
-    EXPECT_EQ(texts(bar[0]->menu()), QStringList({"&Open", "Take Snapshot", "", "&Exit"}));
+    EXPECT_EQ(texts(bar[0]->menu()), QStringList({"&Open", "&Recent", "Take Snapshot", "", "&Exit"}));
     EXPECT_EQ(texts(bar[1]->menu()), QStringList({"&Start", "&Pause", "&Reset", "Stop", "", "Start at &Reset Vector",
                                                   "Limit &Speed (60 fps)"}));
     EXPECT_EQ(texts(bar[2]->menu()),

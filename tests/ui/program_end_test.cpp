@@ -52,7 +52,10 @@ TEST(ProgramEnd, ExitCtrlQAndTheCloseBoxEndAtOnceWithStatus0AndSaveNothing) {
     PrgBuilder prg;
     prg.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);  // an endless JMP
     const std::string rom = home.Write("idle.nes", MakeInes(prg.bytes(), std::vector<uint8_t>(8192, 0)));
-    const std::string ini = "[Options]\r\nResolution=256x240\r\nFrameskip=2\r\nCPU Cycles=100\r\n";
+    // The cartridge is already first in File > Recent, so opening it stores nothing new: any change to the
+    // file would come from the ending.
+    const std::string ini =
+        "[Options]\r\nResolution=256x240\r\nFrameskip=2\r\nCPU Cycles=100\r\n[Recent]\r\nFile1=" + rom + "\r\n";
     home.WriteText("lumbra32.ini", ini);
     const auto iniPath = std::filesystem::path(home.file("lumbra32.ini"));
     const auto written = std::filesystem::last_write_time(iniPath);
