@@ -1,10 +1,13 @@
 // The 6502 interpreter. One switch over the 256 opcodes; each case is generated from the opcode grid at
-// compile time (addressing mode and instruction are constants there), so an instruction costs one table
-// look-up for its cycles and mode, one dispatch, and straight-line code. Registers and flags live in locals
-// for the duration of a call and are written back when it returns or before anything outside looks at them.
+// compile time: its cycles are a constant, its addressing mode and its execution step (a shape such as
+// read, write or read-modify-write, and an operation such as Adc or Rol) are chosen there, so an instruction
+// costs one dispatch and straight-line code. Registers and flags live in locals for the duration of a call
+// and are written back when it returns or before anything outside looks at them.
 #include "core/cpu6502.h"
 
+#include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "core/nes_hardware.h"
 #include "core/opcode_grid.h"
@@ -17,358 +20,606 @@ namespace {
 // Where the "unrecognised opcode" message asks users to write.
 constexpr const char* kReportAddress = "bugs@lumbra32.example";
 
-// Data access policies: the console's bus, or a flat 64 KiB memory for published test vectors.
-struct RealBus {
-    static Cell Read(Machine& m, int32_t a) { return BusRead(m, a); }
-    static void Write(Machine& m, int32_t a, Cell v, int& cycles) { BusWrite(m, a, v, cycles); }
-};
-struct FlatBus {
-    static Cell Read(Machine& m, int32_t a) { return m.CpuMem[a & 0xFFFF]; }
-    static void Write(Machine& m, int32_t a, Cell v, int&) { m.CpuMem[a & 0xFFFF] = v; }
-};
+#define L32_INLINE [[gnu::always_inline]] inline
 
+// Data access policies: the console's bus, or a flat 64 KiB memory for published test vectors. The bus
+// takes RAM without its mirrors first, then everything else in the bus's own order (the same result).
+struct RealBus {
+    static constexpr bool kWaitLoops = true;
+    L32_INLINE static Cell Read(Machine& m, int32_t a) {
+        if (static_cast<uint32_t>(a) < 0x800) return m.CpuMem[static_cast<uint32_t>(a)];
+        return BusRead(m, a);
+    }
+    L32_INLINE static void Write(Machine& m, int32_t a, int v, int& left) {
+        if (static_cast<uint32_t>(a) < 0x800) {
+            m.CpuMem[static_cast<uint32_t>(a)] = static_cast<Cell>(v);
+            return;
+        }
+        // The bus adds a sprite DMA's 513 cycles to the count it is given; here the count runs down.
+        int charged = 0;
+        BusWrite(m, a, static_cast<Cell>(v), charged);
+        left -= charged;
+    }
+};
 struct NoTrace {};
 
-// The registers of one call, kept in locals so that the compiler can hold them in machine registers.
-struct Regs {
+struct FlatBus {
+    static constexpr bool kWaitLoops = false;
+    L32_INLINE static Cell Read(Machine& m, int32_t a) { return m.CpuMem[a & 0xFFFF]; }
+    L32_INLINE static void Write(Machine& m, int32_t a, int v, int&) { m.CpuMem[a & 0xFFFF] = static_cast<Cell>(v); }
+};
+
+// Why the loop over instructions ends. Everything that calls out of line (the fatal messages, the wait-loop
+// check) happens after the loop has stored the registers, so that no register has to live across a call.
+enum class Exit : uint8_t { Budget, Hook, NotEmulated, Unknown, AdcDecimal, SbcDecimal, TsbDecimal, WaitLoop };
+
+// The registers of one call, held in locals that the compiler keeps in machine registers across
+// instructions. N and Z are kept as the values they are derived from and C as 0 or 1; the flags become the
+// booleans of Machine (Store) wherever anything outside the call can look: at return, before the hook, in
+// the fatal paths. The flags that few instructions touch (V, B, D, I) and the work cells EffAddr and OpValue
+// stay in Machine throughout, so that the registers are left to what nearly every instruction uses.
+struct Cpu {
+    Machine& m;
     int a, x, y, sp;
     // RegPC is never cut to 16 bits; held unsigned here so that stepping past either end of the 32-bit range
     // wraps (as all arithmetic on the machine's state does) instead of overflowing. Its int32_t view is
     // the same two's-complement value.
     uint32_t pc;
-    bool n, v, b, d, i, z, c;
-    int32_t ea;
-    int opValue;
+    int n;  // FlagN is bit 7 of n
+    int z;  // FlagZ is z == 0
+    int c;  // FlagC, 0 or 1
     int cur;
+    int left;        // the budget less the cycles charged so far: the call ends once it is negative
+    uint64_t count;  // instructions run in this call
+    Exit exit;       // why the loop over instructions ended
+
+    L32_INLINE void SetNZ(int value) { n = z = value; }
+    L32_INLINE bool N() const { return n & 0x80; }
+    L32_INLINE bool Z() const { return z == 0; }
 };
 
-Regs Load(const Machine& m) {
-    return Regs{m.RegA,  m.RegX,  m.RegY,  m.RegSP, static_cast<uint32_t>(m.RegPC),
-                m.FlagN, m.FlagV, m.FlagB, m.FlagD, m.FlagI, m.FlagZ, m.FlagC,
-                m.EffAddr, m.OpValue, m.CurOpcode};
+Cpu Load(Machine& m) {
+    return Cpu{m, m.RegA, m.RegX, m.RegY, m.RegSP, static_cast<uint32_t>(m.RegPC),
+               m.FlagN ? 0x80 : 0, m.FlagZ ? 0 : 1, m.FlagC ? 1 : 0, m.CurOpcode, 0, 0, Exit::Budget};
 }
 
-void Store(Machine& m, const Regs& r) {
+// The registers again from Machine, after a call that may have looked at them.
+void Reload(Cpu& r) {
+    const Machine& m = r.m;
+    r.a = m.RegA; r.x = m.RegX; r.y = m.RegY; r.sp = m.RegSP; r.pc = static_cast<uint32_t>(m.RegPC);
+    r.n = m.FlagN ? 0x80 : 0; r.z = m.FlagZ ? 0 : 1; r.c = m.FlagC ? 1 : 0;
+    r.cur = m.CurOpcode;
+    r.exit = Exit::Budget;
+}
+
+void Store(const Cpu& r) {
+    Machine& m = r.m;
     m.RegA = static_cast<int16_t>(r.a);
     m.RegX = static_cast<int16_t>(r.x);
     m.RegY = static_cast<int16_t>(r.y);
     m.RegSP = static_cast<int16_t>(r.sp);
     m.RegPC = static_cast<int32_t>(r.pc);
-    m.FlagN = r.n; m.FlagV = r.v; m.FlagB = r.b; m.FlagD = r.d; m.FlagI = r.i; m.FlagZ = r.z; m.FlagC = r.c;
-    m.EffAddr = r.ea;
-    m.OpValue = static_cast<int16_t>(r.opValue);
+    m.FlagN = r.N();
+    m.FlagZ = r.Z();
+    m.FlagC = r.c;
     m.CurOpcode = static_cast<int16_t>(r.cur);
 }
 
-int PackStatus(const Regs& r) {
-    return (r.n ? 0x80 : 0) | (r.v ? 0x40 : 0) | (r.b ? 0x10 : 0) | (r.d ? 0x08 : 0) | (r.i ? 0x04 : 0) |
-           (r.z ? 0x02 : 0) | (r.c ? 0x01 : 0);
+int PackStatus(const Machine& m, bool n, bool z, bool c) {
+    return (n ? 0x80 : 0) | (m.FlagV ? 0x40 : 0) | (m.FlagB ? 0x10 : 0) | (m.FlagD ? 0x08 : 0) |
+           (m.FlagI ? 0x04 : 0) | (z ? 0x02 : 0) | (c ? 0x01 : 0);
 }
+int PackStatus(const Cpu& r) { return PackStatus(r.m, r.N(), r.Z(), r.c); }
 
-void UnpackStatus(Regs& r, int s) {
-    r.n = s & 0x80; r.v = s & 0x40; r.b = s & 0x10; r.d = s & 0x08; r.i = s & 0x04; r.z = s & 0x02; r.c = s & 0x01;
+void UnpackStatus(Cpu& r, int s) {
+    Machine& m = r.m;
+    r.n = s & 0x80; m.FlagV = s & 0x40; m.FlagB = s & 0x10; m.FlagD = s & 0x08; m.FlagI = s & 0x04;
+    r.z = ~s & 0x02; r.c = s & 1;
 }
 
 // Direct reads of CpuMem (fetches, operand bytes, pointers): masked so that any address stays inside.
 // (A negative address converts to its two's-complement pattern, so it is masked the same way.)
-inline int Direct(const Machine& m, uint32_t a) { return m.CpuMem[a & kDirectMask]; }
+L32_INLINE int Direct(const Machine& m, uint32_t a) { return m.CpuMem[a & kDirectMask]; }
 
 // The two bytes of a pushed return address (JSR, BRK, NMI). For RegPC in $0000-$FFFF these are RegPC div 256
 // and RegPC AND $FF. A RegPC that has left the address space pushes its low 16 bits, so that every stack cell
 // still holds a byte (a later PLA or RTS sees 0..255) and a return lands back inside $0000-$FFFF.
-inline int PcHigh(const Regs& r) { return static_cast<int>((r.pc >> 8) & 0xFF); }
-inline int PcLow(const Regs& r) { return static_cast<int>(r.pc & 0xFF); }
+L32_INLINE int PcHigh(const Cpu& r) { return static_cast<int>((r.pc >> 8) & 0xFF); }
+L32_INLINE int PcLow(const Cpu& r) { return static_cast<int>(r.pc & 0xFF); }
 
 // The stack page is read and written directly; SP is masked as an index so that a TXS of an odd value
 // (X loaded from a cell above 255) still lands on page 1.
-inline void Push(Machine& m, Regs& r, int v) {
-    m.CpuMem[0x100 | (r.sp & 0xFF)] = static_cast<Cell>(v);
+L32_INLINE void Push(Cpu& r, int v) {
+    r.m.CpuMem[0x100 | (r.sp & 0xFF)] = static_cast<Cell>(v);
     r.sp = (r.sp - 1) & 0xFF;
 }
-inline int Pull(Machine& m, Regs& r) {
+L32_INLINE int Pull(Cpu& r) {
     r.sp = (r.sp + 1) & 0xFF;
-    return m.CpuMem[0x100 | r.sp];
+    return r.m.CpuMem[0x100 | r.sp];
 }
 
-inline void SetNZ(Regs& r, int v) {
-    r.n = v & 0x80;
-    r.z = v == 0;
-}
-
-enum class Stop { No, Fatal };
-
-// The fatal paths take the registers by value: were their address to escape into these out-of-line calls,
-// the compiler would have to keep them in memory throughout the interpreter loop.
-[[gnu::cold]] [[gnu::noinline]] void Fatal(Machine& m, Regs r, const std::string& text,
-                                           const std::string& title) {
-    Store(m, r);
+// The fatal messages, shown once the registers are stored.
+[[gnu::cold]] [[gnu::noinline]] void Fatal(Machine& m, Exit why) {
+    std::string text;
+    const char* title = kAppTitle;
+    switch (why) {
+        case Exit::NotEmulated:
+            text = "Oh my god ! O opcode: " + Hex(m.CurOpcode & 0xFFFF) +
+                   " was not yet emulated and doen't work with this version of Lumbra 32 ...";
+            break;
+        case Exit::Unknown:
+            text = "Oh oh ! The Opcode : " + Hex(m.CurOpcode & 0xFFFF) +
+                   " não foi reconhecido, Pelo amor de Deus nos comunique em : " + kReportAddress +
+                   ", dizendo qual era o ROM, qual o Mapper e o que você fez para provocar esse erro... "
+                   "Valeu VizEZUvare....";
+            break;
+        case Exit::AdcDecimal: text = "ADC in decimal mode not implemented yet"; break;
+        case Exit::SbcDecimal: text = "SBC em modo decimal não implementado (ainda)"; break;
+        case Exit::TsbDecimal:
+            text = "TSB Opcode, not fully implemented";
+            title = "Sorry !";
+            break;
+        default: return;
+    }
     m.tk->MessageBox(text, title, Icon::None);
     m.tk->EndProgram();
 }
 
-[[gnu::cold]] [[gnu::noinline]] void NotEmulatedOpcode(Machine& m, Regs r) {
-    Fatal(m, r,
-          "Oh my god ! O opcode: " + Hex(r.cur & 0xFFFF) +
-              " was not yet emulated and doen't work with this version of Lumbra 32 ...",
-          kAppTitle);
-}
+// ---- Addressing: the effective address (or the branch offset) and the advance of PC, by mode ----
 
-[[gnu::cold]] [[gnu::noinline]] void UnknownOpcode(Machine& m, Regs r) {
-    Fatal(m, r,
-          "Oh oh ! The Opcode : " + Hex(r.cur & 0xFFFF) +
-              " não foi reconhecido, Pelo amor de Deus nos comunique em : " + kReportAddress +
-              ", dizendo qual era o ROM, qual o Mapper e o que você fez para provocar esse erro... Valeu "
-              "VizEZUvare....",
-          kAppTitle);
-}
+// EffAddr is written to Machine by every mode that sets it; Implied and Relative leave it as it was, and
+// Relative puts the signed offset in OpValue.
+struct Operand {
+    int32_t ea;
+    int offset;
+};
 
-// Addressing step: EffAddr (or OpValue for branches) and the advance of PC, by mode.
 template <int MODE>
-[[gnu::always_inline]] inline void Address(Machine& m, Regs& r) {
+L32_INLINE Operand Address(Cpu& r) {
+    Machine& m = r.m;
     const uint32_t pc = r.pc;
+    int32_t ea = 0;
     if constexpr (MODE == AbsoluteX) {
-        r.ea = (Direct(m, pc) + 256 * Direct(m, pc + 1u) + r.x) & 0xFFFF;
+        ea = (Direct(m, pc) + 256 * Direct(m, pc + 1u) + r.x) & 0xFFFF;
         r.pc += 2;
     } else if constexpr (MODE == Immediate) {
-        r.ea = static_cast<int32_t>(pc);
+        ea = static_cast<int32_t>(pc);
         r.pc += 1;
     } else if constexpr (MODE == Relative) {
         const int b0 = Direct(m, pc);
-        r.opValue = b0 >= 128 ? b0 - 256 : b0;
+        const int offset = b0 >= 128 ? b0 - 256 : b0;
+        m.OpValue = static_cast<int16_t>(offset);
         r.pc += 1;
+        return {m.EffAddr, offset};
     } else if constexpr (MODE == AbsoluteY) {
-        r.ea = (Direct(m, pc) + 256 * Direct(m, pc + 1u) + r.y) & 0xFFFF;
+        ea = (Direct(m, pc) + 256 * Direct(m, pc + 1u) + r.y) & 0xFFFF;
         r.pc += 2;
     } else if constexpr (MODE == Absolute) {
-        r.ea = Direct(m, pc) + 256 * Direct(m, pc + 1u);
+        ea = Direct(m, pc) + 256 * Direct(m, pc + 1u);
         r.pc += 2;
     } else if constexpr (MODE == ZeroPage) {
-        r.ea = Direct(m, pc);
+        ea = Direct(m, pc);
         r.pc += 1;
     } else if constexpr (MODE == ZeroPageX) {
-        r.ea = (Direct(m, pc) + r.x) & 0xFF;
+        ea = (Direct(m, pc) + r.x) & 0xFF;
         r.pc += 1;
     } else if constexpr (MODE == ZeroPageY) {
-        r.ea = (Direct(m, pc) + r.y) & 0xFF;
+        ea = (Direct(m, pc) + r.y) & 0xFF;
         r.pc += 1;
     } else if constexpr (MODE == IndexedIndirect) {
         // The pointer's high byte comes from p + 1 with no wrap inside page 0 (p = $FF reads $0100).
         const int32_t p = (Direct(m, pc) + r.x) & 0xFF;
-        r.ea = Direct(m, p) + 256 * Direct(m, p + 1);
+        ea = Direct(m, p) + 256 * Direct(m, p + 1);
         r.pc += 1;
     } else if constexpr (MODE == IndirectIndexed) {
         const int32_t p = Direct(m, pc);
-        r.ea = (Direct(m, p) + 256 * Direct(m, p + 1) + r.y) & 0xFFFF;
+        ea = (Direct(m, p) + 256 * Direct(m, p + 1) + r.y) & 0xFFFF;
         r.pc += 1;
     } else if constexpr (MODE == Indirect) {
         // JMP ($10FF) takes its high byte from $1100; JMP ($FFFF) from the extra, always-zero cell $10000.
         const int32_t q = Direct(m, pc) + 256 * Direct(m, pc + 1u);
-        r.ea = (Direct(m, q) + 256 * Direct(m, q + 1)) & 0xFFFF;
+        ea = (Direct(m, q) + 256 * Direct(m, q + 1)) & 0xFFFF;
         r.pc += 2;
+    } else {
+        return {m.EffAddr, 0};  // Implied
     }
-    // Implied (and every other code) leaves EffAddr and PC alone.
+    m.EffAddr = ea;
+    return {ea, 0};
 }
 
-// Always inlined into the one switch, so that the registers stay in machine registers across it.
-template <class Bus, int OP>
-[[gnu::always_inline]] inline Stop Step(Machine& m, Regs& r, int& cyc) {
-    constexpr GridEntry e = kGrid[OP];
-    constexpr Ins I = e.ins;
-    if constexpr (I == Ins::None) {
-        UnknownOpcode(m, r);
-        return Stop::Fatal;
+// ---- Operations: one small function per instruction ----
+// Read operations take the operand M; write operations give the value to store; read-modify-write
+// operations take the old value and give the new one; branch conditions say whether the branch is taken.
+
+L32_INLINE void Lda(Cpu& r, int v) { r.a = v; r.SetNZ(v); }
+L32_INLINE void Ldx(Cpu& r, int v) { r.x = v; r.SetNZ(v); }
+L32_INLINE void Ldy(Cpu& r, int v) { r.y = v; r.SetNZ(v); }
+L32_INLINE void And(Cpu& r, int v) { r.a &= v; r.SetNZ(r.a); }
+L32_INLINE void Ora(Cpu& r, int v) { r.a |= v; r.SetNZ(r.a); }
+L32_INLINE void Eor(Cpu& r, int v) { r.a ^= v; r.SetNZ(r.a); }
+
+L32_INLINE void Adc(Cpu& r, int v) {
+    const int s = r.a + v + r.c;
+    const int t = s - (r.a >= 128 ? 256 : 0) - (v >= 128 ? 256 : 0);
+    r.m.FlagV = t > 127 || t < -128;
+    r.c = (s >> 8) & 1;
+    r.a = s & 0xFF;
+    r.SetNZ(r.a);
+}
+
+L32_INLINE void Sbc(Cpu& r, int v) {
+    const int borrow = 1 - r.c;
+    const int d = r.a - v - borrow;
+    r.c = d >= 0;
+    const int sd = (r.a >= 128 ? r.a - 256 : r.a) - (v >= 128 ? v - 256 : v) - borrow;
+    r.m.FlagV = sd < -128 || sd > 127;
+    r.a = d & 0xFF;
+    r.SetNZ(r.a);
+}
+
+// d := register - M as a signed number: C when d >= 0, Z when d = 0, N from bit 7 of d.
+L32_INLINE void Compare(Cpu& r, int reg, int v) {
+    const int d = reg - v;
+    r.c = d >= 0;
+    r.SetNZ(d);
+}
+L32_INLINE void Cmp(Cpu& r, int v) { Compare(r, r.a, v); }
+L32_INLINE void Cpx(Cpu& r, int v) { Compare(r, r.x, v); }
+L32_INLINE void Cpy(Cpu& r, int v) { Compare(r, r.y, v); }
+
+L32_INLINE void Bit(Cpu& r, int v) {
+    r.z = r.a & v;
+    r.n = v;
+    r.m.FlagV = v & 0x40;
+}
+
+L32_INLINE int Sta(const Cpu& r) { return r.a; }
+L32_INLINE int Stx(const Cpu& r) { return r.x; }
+L32_INLINE int Sty(const Cpu& r) { return r.y; }
+
+L32_INLINE int Inc(Cpu& r, int v) { v = (v + 1) & 0xFF; r.SetNZ(v); return v; }
+L32_INLINE int Dec(Cpu& r, int v) { v = (v - 1) & 0xFF; r.SetNZ(v); return v; }
+L32_INLINE int Asl(Cpu& r, int v) { r.c = (v >> 7) & 1; v = (v * 2) & 0xFF; r.SetNZ(v); return v; }
+L32_INLINE int Lsr(Cpu& r, int v) { r.c = v & 1; v = v / 2; r.z = v; r.n = 0; return v; }
+L32_INLINE int Rol(Cpu& r, int v) { const int t = v * 2 + r.c; r.c = (t >> 8) & 1; v = t & 0xFF; r.SetNZ(v); return v; }
+L32_INLINE int Ror(Cpu& r, int v) { const int t = v + 256 * r.c; r.c = t & 1; v = t / 2; r.SetNZ(v); return v; }
+// TSB in binary mode: the operand is read and written back unchanged.
+L32_INLINE int Tsb(Cpu&, int v) { return v; }
+
+L32_INLINE void Inx(Cpu& r) { r.x = (r.x + 1) & 0xFF; r.SetNZ(r.x); }
+L32_INLINE void Iny(Cpu& r) { r.y = (r.y + 1) & 0xFF; r.SetNZ(r.y); }
+L32_INLINE void Dex(Cpu& r) { r.x = (r.x - 1) & 0xFF; r.SetNZ(r.x); }
+L32_INLINE void Dey(Cpu& r) { r.y = (r.y - 1) & 0xFF; r.SetNZ(r.y); }
+L32_INLINE void Tax(Cpu& r) { r.x = r.a; r.SetNZ(r.x); }
+L32_INLINE void Tay(Cpu& r) { r.y = r.a; r.SetNZ(r.y); }
+L32_INLINE void Txa(Cpu& r) { r.a = r.x; r.SetNZ(r.a); }
+L32_INLINE void Tya(Cpu& r) { r.a = r.y; r.SetNZ(r.a); }
+L32_INLINE void Tsx(Cpu& r) { r.x = r.sp; r.SetNZ(r.x); }
+L32_INLINE void Txs(Cpu& r) { r.sp = r.x; }
+L32_INLINE void Clc(Cpu& r) { r.c = 0; }
+L32_INLINE void Cli(Cpu& r) { r.m.FlagI = false; }
+L32_INLINE void Clv(Cpu& r) { r.m.FlagV = false; }
+L32_INLINE void Cld(Cpu& r) { r.m.FlagD = false; }
+L32_INLINE void Sec(Cpu& r) { r.c = 1; }
+L32_INLINE void Sei(Cpu& r) { r.m.FlagI = true; }
+L32_INLINE void Sed(Cpu& r) { r.m.FlagD = true; }
+L32_INLINE void Nop(Cpu&) {}
+
+L32_INLINE bool Bpl(const Cpu& r) { return !r.N(); }
+L32_INLINE bool Bmi(const Cpu& r) { return r.N(); }
+L32_INLINE bool Bvc(const Cpu& r) { return !r.m.FlagV; }
+L32_INLINE bool Bvs(const Cpu& r) { return r.m.FlagV; }
+L32_INLINE bool Bcc(const Cpu& r) { return !r.c; }
+L32_INLINE bool Bcs(const Cpu& r) { return r.c; }
+L32_INLINE bool Bne(const Cpu& r) { return !r.Z(); }
+L32_INLINE bool Beq(const Cpu& r) { return r.Z(); }
+
+// Jumps and the stack (the stack page is read and written directly).
+L32_INLINE void Jmp(Cpu& r, int32_t ea) { r.pc = static_cast<uint32_t>(ea); }
+L32_INLINE void Jsr(Cpu& r, int32_t ea) {
+    r.pc -= 1;
+    Push(r, PcHigh(r));
+    Push(r, PcLow(r));
+    r.pc = static_cast<uint32_t>(ea);
+}
+L32_INLINE void Pha(Cpu& r) { Push(r, r.a); }
+L32_INLINE void Pla(Cpu& r) { r.a = Pull(r); r.SetNZ(r.a); }
+// The pushed status byte always has bit 2 set (4 is ORed in) and never bit 5.
+L32_INLINE void Php(Cpu& r) { Push(r, PackStatus(r) | 4); }
+L32_INLINE void Plp(Cpu& r) { UnpackStatus(r, Pull(r)); }
+L32_INLINE void Rts(Cpu& r) {
+    const int lo = Pull(r);
+    const int hi = Pull(r);
+    r.pc = static_cast<uint32_t>(lo + 256 * hi + 1);
+}
+L32_INLINE void Rti(Cpu& r) {
+    UnpackStatus(r, Pull(r));
+    const int lo = Pull(r);
+    const int hi = Pull(r);
+    r.pc = static_cast<uint32_t>(lo + 256 * hi);
+}
+// PC already points one past the BRK opcode. The pushed status has bit 4 set and the I bit as it was
+// before the BRK.
+L32_INLINE void Brk(Cpu& r) {
+    r.m.FlagB = true;
+    Push(r, PcHigh(r));
+    Push(r, PcLow(r));
+    Push(r, PackStatus(r) | 0x10);
+    r.m.FlagI = true;
+    r.pc = static_cast<uint32_t>(r.m.CpuMem[0xFFFE] + 256 * r.m.CpuMem[0xFFFF]);
+}
+
+// ---- Wait loops ----
+// A game waiting for vertical blank spins in a loop of two instructions: a load, compare or BIT of one
+// cell, and a branch back to it (LDA $10 / BEQ back, CMP $10 / BEQ back, BIT $2002 / BPL back). Such a loop
+// is recognised when its branch is taken, and it is then advanced in one step by as many whole turns as the
+// rest of the budget holds; the last (at most two) instructions run as usual, so the call ends on exactly
+// the instruction, cycle count and overshoot it would have reached one instruction at a time.
+//
+// Why nothing can change the polled value inside a call: during ExecuteCpu, only the instructions it runs
+// touch the machine. Vertical blank and the sprite-0 bit are set by the run loop between blocks, the NMI is
+// entered between blocks, the pad changes only in the key events of the run loop's yields, and there is no
+// IRQ. The loop's own two instructions write nothing. So the turns are skipped only when the present state
+// is already what one more turn would leave: the polled value gives the registers and flags they hold now,
+// EffAddr is the polled address and the branch is taken. Every skipped turn would then have left the
+// machine exactly as it is, except for the cycles and the instruction count, which are added.
+//
+// Which cells: RAM ($0000-$1FFF, with its mirrors), whose reads have no side effect; and the status port
+// (port 2 of $2000-$3FFF), whose read clears bits 6 and 7 of PpuStatus: the loop is skipped only when both
+// are already clear, so each skipped read would have returned the same value and cleared nothing. Every
+// other address (the other ports, the pad with its shift register, cartridge space) is left to run.
+//
+// Off for the hooked interpreter (the trace and breakpoints see every instruction), for the flat memory of
+// the test vectors, and when Machine::IdleSkip is false (LUMBRA_NO_IDLE_SKIP=1). The debugger runs one
+// instruction per call (budget 1), where no whole turn fits.
+
+// What the skipped turns take: their cycles and instructions (both 0 when nothing is skipped).
+struct Skip {
+    int cycles;
+    int instructions;
+};
+
+// The whole turns that fit in `left` of the loop that starts at RegPC, just reached by a taken branch of
+// OpValue (the registers are stored).
+[[gnu::noinline]] Skip WaitLoopTurns(const Machine& m, int left) {
+    const auto pc = static_cast<uint32_t>(m.RegPC);
+    const int op = Direct(m, pc);
+    const int mode = op >= 0 && op < 256 ? kGrid[op].mode : int{NotEmulated};
+    const int length = mode == ZeroPage ? 2 : mode == Absolute ? 3 : 0;
+    if (length == 0 || m.OpValue != -(length + 2)) return {0, 0};
+    const int32_t address = mode == ZeroPage ? Direct(m, pc + 1) : Direct(m, pc + 1) + 256 * Direct(m, pc + 2u);
+    if (m.EffAddr != address) return {0, 0};
+    int value;
+    const auto cell = static_cast<uint32_t>(address);
+    if (cell < 0x2000) {
+        value = m.CpuMem[cell & 0x07FF];
+    } else if (cell < 0x4000 && (cell & 7) == 2 && (m.PpuStatus & 0xC0) == 0) {
+        value = m.PpuStatus;
     } else {
-        Address<e.mode>(m, r);
-        auto M = [&]() -> int { return Bus::Read(m, r.ea); };
-        auto W = [&](int v) { Bus::Write(m, r.ea, static_cast<Cell>(v), cyc); };
-        // Read-modify-write: one read, one write, on the accumulator for the Implied forms.
-        auto Modify = [&](auto f) {
-            if constexpr (e.mode == Implied) {
-                r.a = f(r.a);
-            } else {
-                W(f(M()));
+        return {0, 0};
+    }
+    // Whether one more turn's polled instruction would leave the registers and flags as they are.
+    const bool n = m.FlagN, z = m.FlagZ, c = m.FlagC;
+    const auto loads = [&](int reg) { return reg == value && n == ((value & 0x80) != 0) && z == (value == 0); };
+    const auto compares = [&](int reg) {
+        const int d = reg - value;
+        return c == (d >= 0) && z == (d == 0) && n == ((d & 0x80) != 0);
+    };
+    bool same = false;
+    switch (kGrid[op].ins) {
+        case Ins::LDA: same = loads(m.RegA); break;
+        case Ins::LDX: same = loads(m.RegX); break;
+        case Ins::LDY: same = loads(m.RegY); break;
+        case Ins::CMP: same = compares(m.RegA); break;
+        case Ins::CPX: same = compares(m.RegX); break;
+        case Ins::CPY: same = compares(m.RegY); break;
+        case Ins::BIT:
+            same = n == ((value & 0x80) != 0) && z == ((m.RegA & value) == 0) && m.FlagV == ((value & 0x40) != 0);
+            break;
+        default: break;
+    }
+    if (!same) return {0, 0};
+    // One turn: the polled instruction, then the branch (2 cycles, 1 more taken).
+    const int turn = kGrid[op].cycles + 3;
+    const int turns = left / turn;
+    return {turns * turn, 2 * turns};
+}
+
+// ---- Shapes: how an instruction uses its operand ----
+
+enum class Stop { No, Leave };
+
+template <class Bus, auto Op>
+L32_INLINE Stop Read(Cpu& r, Operand o) { Op(r, Bus::Read(r.m, o.ea)); return Stop::No; }
+
+template <class Bus, auto Op>
+L32_INLINE Stop Write(Cpu& r, Operand o) { Bus::Write(r.m, o.ea, Op(r), r.left); return Stop::No; }
+
+// One read and one write, or the accumulator for the Implied forms.
+template <class Bus, int MODE, auto Op>
+L32_INLINE Stop Modify(Cpu& r, Operand o) {
+    if constexpr (MODE == Implied) {
+        r.a = Op(r, r.a);
+    } else {
+        Bus::Write(r.m, o.ea, Op(r, Bus::Read(r.m, o.ea)), r.left);
+    }
+    return Stop::No;
+}
+
+template <auto Op>
+L32_INLINE Stop Implied(Cpu& r, Operand) { Op(r); return Stop::No; }
+
+template <auto Op>
+L32_INLINE Stop Jump(Cpu& r, Operand o) { Op(r, o.ea); return Stop::No; }
+
+// ADC, SBC and TSB end the program in decimal mode, before the operand is read.
+template <auto Shape, Exit kWhy>
+L32_INLINE Stop BinaryOnly(Cpu& r, Operand o) {
+    if (r.m.FlagD) {
+        r.exit = kWhy;
+        return Stop::Leave;
+    }
+    return Shape(r, o);
+}
+
+// A taken branch costs one more cycle.
+template <class Bus, bool kHooked, auto Taken>
+L32_INLINE Stop Branch(Cpu& r, Operand o) {
+    if (Taken(r)) {
+        r.pc += static_cast<uint32_t>(o.offset);
+        r.left -= 1;
+        if constexpr (Bus::kWaitLoops && !kHooked) {
+            if (static_cast<unsigned>(o.offset + 5) <= 1 && r.m.IdleSkip) {
+                r.exit = Exit::WaitLoop;
+                return Stop::Leave;
             }
-        };
-        auto Branch = [&](bool taken) {
-            if (taken) {
-                r.pc += static_cast<uint32_t>(r.opValue);
-                cyc += 1;
-            }
-        };
-        if constexpr (I == Ins::LDA) { r.a = M(); SetNZ(r, r.a); }
-        else if constexpr (I == Ins::LDX) { r.x = M(); SetNZ(r, r.x); }
-        else if constexpr (I == Ins::LDY) { r.y = M(); SetNZ(r, r.y); }
-        else if constexpr (I == Ins::STA) { W(r.a); }
-        else if constexpr (I == Ins::STX) { W(r.x); }
-        else if constexpr (I == Ins::STY) { W(r.y); }
-        else if constexpr (I == Ins::AND) { r.a &= M(); SetNZ(r, r.a); }
-        else if constexpr (I == Ins::ORA) { r.a |= M(); SetNZ(r, r.a); }
-        else if constexpr (I == Ins::EOR) { r.a ^= M(); SetNZ(r, r.a); }
-        else if constexpr (I == Ins::ADC) {
-            if (r.d) {
-                Fatal(m, r, "ADC in decimal mode not implemented yet", kAppTitle);
-                return Stop::Fatal;
-            }
-            const int v = M();
-            const int s = r.a + v + (r.c ? 1 : 0);
-            const int t = s - (r.a >= 128 ? 256 : 0) - (v >= 128 ? 256 : 0);
-            r.v = t > 127 || t < -128;
-            r.c = s & 0x100;
-            r.a = s & 0xFF;
-            SetNZ(r, r.a);
-        } else if constexpr (I == Ins::SBC) {
-            if (r.d) {
-                Fatal(m, r, "SBC em modo decimal não implementado (ainda)", kAppTitle);
-                return Stop::Fatal;
-            }
-            const int v = M();
-            const int borrow = r.c ? 0 : 1;
-            const int d = r.a - v - borrow;
-            r.c = d >= 0;
-            const int sd = (r.a >= 128 ? r.a - 256 : r.a) - (v >= 128 ? v - 256 : v) - borrow;
-            r.v = sd < -128 || sd > 127;
-            r.a = d & 0xFF;
-            SetNZ(r, r.a);
-        } else if constexpr (I == Ins::CMP || I == Ins::CPX || I == Ins::CPY) {
-            const int reg = I == Ins::CMP ? r.a : I == Ins::CPX ? r.x : r.y;
-            const int d = reg - M();
-            r.c = d >= 0;
-            r.z = d == 0;
-            r.n = d & 0x80;
-        } else if constexpr (I == Ins::BIT) {
-            const int v = M();
-            r.z = (r.a & v) == 0;
-            r.n = v & 0x80;
-            r.v = v & 0x40;
-        } else if constexpr (I == Ins::INC || I == Ins::DEC) {
-            const int v = (M() + (I == Ins::INC ? 1 : -1)) & 0xFF;
-            W(v);
-            SetNZ(r, v);
-        } else if constexpr (I == Ins::INX) { r.x = (r.x + 1) & 0xFF; SetNZ(r, r.x); }
-        else if constexpr (I == Ins::INY) { r.y = (r.y + 1) & 0xFF; SetNZ(r, r.y); }
-        else if constexpr (I == Ins::DEX) { r.x = (r.x - 1) & 0xFF; SetNZ(r, r.x); }
-        else if constexpr (I == Ins::DEY) { r.y = (r.y - 1) & 0xFF; SetNZ(r, r.y); }
-        else if constexpr (I == Ins::ASL) {
-            Modify([&](int v) { r.c = v & 0x80; v = (v * 2) & 0xFF; SetNZ(r, v); return v; });
-        } else if constexpr (I == Ins::LSR) {
-            Modify([&](int v) { r.c = v & 1; v = v / 2; r.z = v == 0; r.n = false; return v; });
-        } else if constexpr (I == Ins::ROL) {
-            Modify([&](int v) { const int t = v * 2 + (r.c ? 1 : 0); r.c = t & 0x100; v = t & 0xFF; SetNZ(r, v); return v; });
-        } else if constexpr (I == Ins::ROR) {
-            Modify([&](int v) { const int t = v + (r.c ? 256 : 0); r.c = t & 1; v = t / 2; SetNZ(r, v); return v; });
         }
-        else if constexpr (I == Ins::TAX) { r.x = r.a; SetNZ(r, r.x); }
-        else if constexpr (I == Ins::TAY) { r.y = r.a; SetNZ(r, r.y); }
-        else if constexpr (I == Ins::TXA) { r.a = r.x; SetNZ(r, r.a); }
-        else if constexpr (I == Ins::TYA) { r.a = r.y; SetNZ(r, r.a); }
-        else if constexpr (I == Ins::TSX) { r.x = r.sp; SetNZ(r, r.x); }
-        else if constexpr (I == Ins::TXS) { r.sp = r.x; }
-        else if constexpr (I == Ins::PHA) { Push(m, r, r.a); }
-        else if constexpr (I == Ins::PLA) { r.a = Pull(m, r); SetNZ(r, r.a); }
-        // The pushed status byte always has bit 2 set (4 is ORed in) and never bit 5.
-        else if constexpr (I == Ins::PHP) { Push(m, r, PackStatus(r) | 4); }
-        else if constexpr (I == Ins::PLP) { UnpackStatus(r, Pull(m, r)); }
-        else if constexpr (I == Ins::JMP) { r.pc = static_cast<uint32_t>(r.ea); }
-        else if constexpr (I == Ins::JSR) {
-            r.pc -= 1;
-            Push(m, r, PcHigh(r));
-            Push(m, r, PcLow(r));
-            r.pc = static_cast<uint32_t>(r.ea);
-        } else if constexpr (I == Ins::RTS) {
-            const int lo = Pull(m, r);
-            const int hi = Pull(m, r);
-            r.pc = static_cast<uint32_t>(lo + 256 * hi + 1);
-        } else if constexpr (I == Ins::RTI) {
-            UnpackStatus(r, Pull(m, r));
-            const int lo = Pull(m, r);
-            const int hi = Pull(m, r);
-            r.pc = static_cast<uint32_t>(lo + 256 * hi);
-        } else if constexpr (I == Ins::BRK) {
-            // PC already points one past the BRK opcode. The pushed status has bit 4 set and the I bit as
-            // it was before the BRK.
-            r.b = true;
-            Push(m, r, PcHigh(r));
-            Push(m, r, PcLow(r));
-            Push(m, r, PackStatus(r) | 0x10);
-            r.i = true;
-            r.pc = static_cast<uint32_t>(m.CpuMem[0xFFFE] + 256 * m.CpuMem[0xFFFF]);
-        }
-        else if constexpr (I == Ins::BPL) { Branch(!r.n); }
-        else if constexpr (I == Ins::BMI) { Branch(r.n); }
-        else if constexpr (I == Ins::BVC) { Branch(!r.v); }
-        else if constexpr (I == Ins::BVS) { Branch(r.v); }
-        else if constexpr (I == Ins::BCC) { Branch(!r.c); }
-        else if constexpr (I == Ins::BCS) { Branch(r.c); }
-        else if constexpr (I == Ins::BNE) { Branch(!r.z); }
-        else if constexpr (I == Ins::BEQ) { Branch(r.z); }
-        else if constexpr (I == Ins::CLC) { r.c = false; }
-        else if constexpr (I == Ins::CLI) { r.i = false; }
-        else if constexpr (I == Ins::CLV) { r.v = false; }
-        else if constexpr (I == Ins::CLD) { r.d = false; }
-        else if constexpr (I == Ins::SEC) { r.c = true; }
-        else if constexpr (I == Ins::SEI) { r.i = true; }
-        else if constexpr (I == Ins::SED) { r.d = true; }
-        else if constexpr (I == Ins::NOP) {}
-        else if constexpr (I == Ins::TSB) {
-            // Only the binary form: the operand is read and written back unchanged.
-            if (r.d) {
-                Fatal(m, r, "TSB Opcode, not fully implemented", "Sorry !");
-                return Stop::Fatal;
-            }
-            W(M());
-        }
-        return Stop::No;
+    }
+    return Stop::No;
+}
+
+// The execution step of an instruction: its shape and its operation. The addressing mode comes from the grid.
+template <class Bus, bool H, int M, Ins I>
+L32_INLINE Stop Execute(Cpu& r, Operand o) {
+    // clang-format off
+    if constexpr (I == Ins::LDA) return Read<Bus, Lda>(r, o);
+    else if constexpr (I == Ins::LDX) return Read<Bus, Ldx>(r, o);
+    else if constexpr (I == Ins::LDY) return Read<Bus, Ldy>(r, o);
+    else if constexpr (I == Ins::STA) return Write<Bus, Sta>(r, o);
+    else if constexpr (I == Ins::STX) return Write<Bus, Stx>(r, o);
+    else if constexpr (I == Ins::STY) return Write<Bus, Sty>(r, o);
+    else if constexpr (I == Ins::AND) return Read<Bus, And>(r, o);
+    else if constexpr (I == Ins::ORA) return Read<Bus, Ora>(r, o);
+    else if constexpr (I == Ins::EOR) return Read<Bus, Eor>(r, o);
+    else if constexpr (I == Ins::ADC) return BinaryOnly<Read<Bus, Adc>, Exit::AdcDecimal>(r, o);
+    else if constexpr (I == Ins::SBC) return BinaryOnly<Read<Bus, Sbc>, Exit::SbcDecimal>(r, o);
+    else if constexpr (I == Ins::CMP) return Read<Bus, Cmp>(r, o);
+    else if constexpr (I == Ins::CPX) return Read<Bus, Cpx>(r, o);
+    else if constexpr (I == Ins::CPY) return Read<Bus, Cpy>(r, o);
+    else if constexpr (I == Ins::BIT) return Read<Bus, Bit>(r, o);
+    else if constexpr (I == Ins::INC) return Modify<Bus, M, Inc>(r, o);
+    else if constexpr (I == Ins::DEC) return Modify<Bus, M, Dec>(r, o);
+    else if constexpr (I == Ins::ASL) return Modify<Bus, M, Asl>(r, o);
+    else if constexpr (I == Ins::LSR) return Modify<Bus, M, Lsr>(r, o);
+    else if constexpr (I == Ins::ROL) return Modify<Bus, M, Rol>(r, o);
+    else if constexpr (I == Ins::ROR) return Modify<Bus, M, Ror>(r, o);
+    else if constexpr (I == Ins::TSB) return BinaryOnly<Modify<Bus, M, Tsb>, Exit::TsbDecimal>(r, o);
+    else if constexpr (I == Ins::INX) return Implied<Inx>(r, o);
+    else if constexpr (I == Ins::INY) return Implied<Iny>(r, o);
+    else if constexpr (I == Ins::DEX) return Implied<Dex>(r, o);
+    else if constexpr (I == Ins::DEY) return Implied<Dey>(r, o);
+    else if constexpr (I == Ins::TAX) return Implied<Tax>(r, o);
+    else if constexpr (I == Ins::TAY) return Implied<Tay>(r, o);
+    else if constexpr (I == Ins::TXA) return Implied<Txa>(r, o);
+    else if constexpr (I == Ins::TYA) return Implied<Tya>(r, o);
+    else if constexpr (I == Ins::TSX) return Implied<Tsx>(r, o);
+    else if constexpr (I == Ins::TXS) return Implied<Txs>(r, o);
+    else if constexpr (I == Ins::CLC) return Implied<Clc>(r, o);
+    else if constexpr (I == Ins::CLI) return Implied<Cli>(r, o);
+    else if constexpr (I == Ins::CLV) return Implied<Clv>(r, o);
+    else if constexpr (I == Ins::CLD) return Implied<Cld>(r, o);
+    else if constexpr (I == Ins::SEC) return Implied<Sec>(r, o);
+    else if constexpr (I == Ins::SEI) return Implied<Sei>(r, o);
+    else if constexpr (I == Ins::SED) return Implied<Sed>(r, o);
+    else if constexpr (I == Ins::NOP) return Implied<Nop>(r, o);
+    else if constexpr (I == Ins::PHA) return Implied<Pha>(r, o);
+    else if constexpr (I == Ins::PLA) return Implied<Pla>(r, o);
+    else if constexpr (I == Ins::PHP) return Implied<Php>(r, o);
+    else if constexpr (I == Ins::PLP) return Implied<Plp>(r, o);
+    else if constexpr (I == Ins::RTS) return Implied<Rts>(r, o);
+    else if constexpr (I == Ins::RTI) return Implied<Rti>(r, o);
+    else if constexpr (I == Ins::BRK) return Implied<Brk>(r, o);
+    else if constexpr (I == Ins::JMP) return Jump<Jmp>(r, o);
+    else if constexpr (I == Ins::JSR) return Jump<Jsr>(r, o);
+    else if constexpr (I == Ins::BPL) return Branch<Bus, H, Bpl>(r, o);
+    else if constexpr (I == Ins::BMI) return Branch<Bus, H, Bmi>(r, o);
+    else if constexpr (I == Ins::BVC) return Branch<Bus, H, Bvc>(r, o);
+    else if constexpr (I == Ins::BVS) return Branch<Bus, H, Bvs>(r, o);
+    else if constexpr (I == Ins::BCC) return Branch<Bus, H, Bcc>(r, o);
+    else if constexpr (I == Ins::BCS) return Branch<Bus, H, Bcs>(r, o);
+    else if constexpr (I == Ins::BNE) return Branch<Bus, H, Bne>(r, o);
+    else if constexpr (I == Ins::BEQ) return Branch<Bus, H, Beq>(r, o);
+    else static_assert(I == Ins::None, "every instruction of the grid has an execution step");
+    // clang-format on
+}
+
+// One generated case: the cell's cycles (a constant), its addressing, its execution step. False when the
+// call ends after it (the budget is spent, or the program ended). An undefined cell of the grid has its own
+// case that ends the program, charging nothing.
+template <class Bus, bool kHooked, int OP>
+L32_INLINE bool Step(Cpu& r) {
+    constexpr GridEntry e = kGrid[OP];
+    if constexpr (kHooked) r.cur = OP;
+    if constexpr (e.ins == Ins::None) {
+        r.exit = Exit::NotEmulated;
+        return false;
+    } else {
+        r.left -= e.cycles;
+        const Operand o = Address<e.mode>(r);
+        if (Execute<Bus, kHooked, e.mode, e.ins>(r, o) == Stop::Leave) return false;
+        return r.left >= 0;
     }
 }
 
 template <class Bus, class Hook>
 int16_t Run(Machine& m, int16_t budget, Hook* hook) {
-    Regs r = Load(m);
-    // Kept in an int inside a call: with a 16-bit counter a budget near 32767 could never be exceeded and
-    // the call would not return.
-    int cyc = 0;
-    uint64_t count = 0;
-    const auto& table = m.OpcodeTable;
-    while (cyc <= budget) {
-        if constexpr (!std::is_same_v<Hook, NoTrace>) {
-            Store(m, r);
-            if (!hook->BeforeInstruction(m, cyc)) break;
-        }
-        // A cell may hold any 16-bit value; one outside 0..255 has no table entry (no cycles, no mode) and
-        // no execution case.
-        r.cur = static_cast<uint16_t>(Direct(m, r.pc));
-        r.pc += 1;
-        ++count;
-        if (r.cur > 255) {
-            UnknownOpcode(m, r);
-            break;
-        }
-        const OpcodeEntry& e = table[r.cur];
-        cyc += e.Cycles;
-        if (e.Mode == NotEmulated) {
-            NotEmulatedOpcode(m, r);
-            break;
-        }
-        Stop stop = Stop::No;
-        switch (r.cur) {
-#define L32_CASE(n) case n: stop = Step<Bus, n>(m, r, cyc); break;
+    constexpr bool kHooked = !std::is_same_v<Hook, NoTrace>;
+    Cpu r = Load(m);
+    // The budget counts down in an int: with a 16-bit counter a budget near 32767 could never be exceeded
+    // and the call would not return.
+    r.left = budget;
+    while (r.left >= 0) {
+        for (;;) {
+            if constexpr (kHooked) {
+                Store(r);
+                if (!hook->BeforeInstruction(m, budget - r.left)) {
+                    r.exit = Exit::Hook;
+                    break;
+                }
+            }
+            // A cell may hold any 16-bit value; one outside 0..255 has no execution case and ends the program.
+            const int op = static_cast<uint16_t>(Direct(m, r.pc));
+            r.pc += 1;
+            r.count += 1;
+            switch (op) {
+#define L32_CASE(n) \
+    case n:         \
+        if (Step<Bus, kHooked, n>(r)) continue; \
+        r.cur = n;  \
+        break;
 #define L32_ROW(h) L32_CASE(h + 0) L32_CASE(h + 1) L32_CASE(h + 2) L32_CASE(h + 3) L32_CASE(h + 4) \
     L32_CASE(h + 5) L32_CASE(h + 6) L32_CASE(h + 7) L32_CASE(h + 8) L32_CASE(h + 9) L32_CASE(h + 10) \
     L32_CASE(h + 11) L32_CASE(h + 12) L32_CASE(h + 13) L32_CASE(h + 14) L32_CASE(h + 15)
-            L32_ROW(0x00) L32_ROW(0x10) L32_ROW(0x20) L32_ROW(0x30) L32_ROW(0x40) L32_ROW(0x50) L32_ROW(0x60)
-            L32_ROW(0x70) L32_ROW(0x80) L32_ROW(0x90) L32_ROW(0xA0) L32_ROW(0xB0) L32_ROW(0xC0) L32_ROW(0xD0)
-            L32_ROW(0xE0) L32_ROW(0xF0)
+                L32_ROW(0x00) L32_ROW(0x10) L32_ROW(0x20) L32_ROW(0x30) L32_ROW(0x40) L32_ROW(0x50)
+                L32_ROW(0x60) L32_ROW(0x70) L32_ROW(0x80) L32_ROW(0x90) L32_ROW(0xA0) L32_ROW(0xB0)
+                L32_ROW(0xC0) L32_ROW(0xD0) L32_ROW(0xE0) L32_ROW(0xF0)
 #undef L32_ROW
 #undef L32_CASE
-            default: break;
+                default:
+                    r.cur = op;
+                    r.exit = Exit::Unknown;
+                    break;
+            }
+            break;
         }
-        if (stop == Stop::Fatal) break;
+        if (r.exit != Exit::WaitLoop) break;
+        // A taken branch back to a possible wait loop: the registers go to Machine for the check and come
+        // back from it, so that none lives across the call.
+        Store(r);
+        const Skip skip = WaitLoopTurns(m, r.left);
+        const int left = r.left - skip.cycles;
+        const uint64_t count = r.count + static_cast<uint64_t>(skip.instructions);
+        Reload(r);
+        r.left = left;
+        r.count = count;
     }
-    Store(m, r);
-    m.CycleCount = static_cast<int16_t>(cyc);
-    m.TotalCycles += static_cast<uint64_t>(cyc);
-    m.TotalInstructions += count;
-    return static_cast<int16_t>(budget - cyc);
+    Store(r);
+    if (r.exit != Exit::Budget && r.exit != Exit::Hook) Fatal(m, r.exit);
+    const int cycles = budget - r.left;
+    m.CycleCount = static_cast<int16_t>(cycles);
+    m.TotalCycles += static_cast<uint64_t>(cycles);
+    m.TotalInstructions += r.count;
+    return static_cast<int16_t>(r.left);
 }
 
 }  // namespace
@@ -391,23 +642,31 @@ int16_t ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook) {
 }
 int16_t ExecuteCpuFlat(Machine& m, int16_t budget) { return Run<FlatBus, NoTrace>(m, budget, nullptr); }
 
-uint8_t StatusByte(const Machine& m) { return static_cast<uint8_t>(PackStatus(Load(m))); }
+uint8_t StatusByte(const Machine& m) { return static_cast<uint8_t>(PackStatus(m, m.FlagN, m.FlagZ, m.FlagC)); }
 
 void SetStatusByte(Machine& m, int value) {
-    Regs r = Load(m);
+    Cpu r = Load(m);
     UnpackStatus(r, value);
-    Store(m, r);
+    Store(r);
 }
 
 void EnterNmi(Machine& m) {
-    Regs r = Load(m);
-    Push(m, r, PcHigh(r));
-    Push(m, r, PcLow(r));
-    r.b = false;
-    Push(m, r, PackStatus(r));  // nothing ORed in, unlike PHP
-    r.i = true;
+    Cpu r = Load(m);
+    Push(r, PcHigh(r));
+    Push(r, PcLow(r));
+    m.FlagB = false;
+    Push(r, PackStatus(r));  // nothing ORed in, unlike PHP
+    m.FlagI = true;
     r.pc = static_cast<uint32_t>(m.CpuMem[0xFFFA] + 256 * m.CpuMem[0xFFFB]);
-    Store(m, r);
+    Store(r);
+}
+
+bool IdleSkipDefault() {
+    static const bool on = [] {
+        const char* off = std::getenv("LUMBRA_NO_IDLE_SKIP");
+        return !(off && std::string(off) == "1");
+    }();
+    return on;
 }
 
 int32_t GetPC(const Machine& m) { return m.RegPC; }

@@ -45,6 +45,10 @@ inline constexpr int kCpuMemStorage = 0x20000;
 inline constexpr int32_t kDirectMask = 0x1FFFF;
 inline constexpr int kPpuMemCells = 65537;
 
+// Whether the interpreter may advance wait loops in one step (see cpu6502.cpp): true unless the environment
+// variable LUMBRA_NO_IDLE_SKIP is "1" when the first Machine is made. The results are the same either way.
+bool IdleSkipDefault();
+
 struct Machine {
     // --- CPU address space and cycle counter (CPU6502) ---
     std::array<Cell, kCpuMemStorage> CpuMem{};
@@ -78,6 +82,10 @@ struct Machine {
     // Totals over every interpreter call, for traces and benchmarks (not part of the emulated machine).
     uint64_t TotalCycles = 0;
     uint64_t TotalInstructions = 0;
+
+    // Wait loops advanced in one step (the same registers, cells, cycles and instruction counts as one
+    // instruction at a time); false runs every instruction.
+    bool IdleSkip = IdleSkipDefault();
 
     // Where messages and the fatal end go. Must be set before the interpreter runs.
     Toolkit* tk = nullptr;
