@@ -14,8 +14,7 @@ Cell PadRead(Machine& m);
 // what $08xx-$1Fxx pages give). Does not charge the 513 cycles: the caller does.
 void SpriteDma(Machine& m, Cell value);
 
-// Tests in the documented order; the first that matches decides. `cycles` is the counter that a sprite DMA
-// charges (the interpreter passes its own running count).
+// The address ranges are tested from the bottom up; the first that holds the address decides.
 inline Cell BusRead(Machine& m, int32_t address) {
     const uint32_t a = static_cast<uint32_t>(address);  // negative addresses become huge and read as 0
     if (a < 0x2000) return m.CpuMem[a & 0x07FF];
@@ -25,6 +24,8 @@ inline Cell BusRead(Machine& m, int32_t address) {
     return 0;
 }
 
+// The same ranges for a write. `cycles` is the counter that a sprite DMA charges (the interpreter passes its
+// own running count).
 inline void BusWrite(Machine& m, int32_t address, Cell value, int& cycles) {
     const uint32_t a = static_cast<uint32_t>(address);
     if (a < 0x2000) {

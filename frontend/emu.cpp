@@ -55,8 +55,8 @@ void Emu::Load() {
     ProbeDirectDraw(ddraw_);
     f_.CyclesPerLine = CyclesFromSetting(ini_.ReadSetting(setting::kSection, setting::kCpuCycles));
 
-    // The stored frame skip is shown, and (our choice) also put in force when it is one of "0".."4",
-    // so that what the panel shows is what runs.
+    // The stored frame skip is shown, and also put in force when it is one of "0".."4", so that what the
+    // panel shows is what runs.
     const std::string skip = ini_.ReadSetting(setting::kSection, setting::kFrameskip);
     tk_.SetStatusPanel(2, skip);
     if (skip.size() == 1 && skip[0] >= '0' && skip[0] <= '4') f_.FrameSkip = static_cast<int16_t>(skip[0] - '0');

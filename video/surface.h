@@ -10,8 +10,8 @@ namespace lumbra {
 // Pixels are 0xFFRRGGBB (the layout of a 32-bit RGB image, so a window can show them without a copy).
 using Pixel = uint32_t;
 
-// Colours are written in the classic &HBBGGRR notation of the original (blue in the high byte);
-// this is the one conversion from that notation to a pixel.
+// Colours are written in the &HBBGGRR notation (blue in the high byte); this is the one conversion from
+// that notation to a pixel.
 constexpr Pixel ColorFromBgr(uint32_t bgr) {
     return 0xFF000000u | ((bgr & 0xFFu) << 16) | (bgr & 0xFF00u) | ((bgr >> 16) & 0xFFu);
 }
