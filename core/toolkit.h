@@ -83,6 +83,9 @@ public:
     virtual void PaceFrame() {}
     // A cartridge image was read through the Open command (the desktop keeps its Recent list from these).
     virtual void RomOpened(const FileChoice&) {}
+    // The emulation has come to rest: a run loop has ended, or the debugger waits for a command. Views of
+    // the machine refresh here.
+    virtual void Halted() {}
 };
 
 // A toolkit that does nothing and answers every question with "cancelled": the base of the headless toolkit

@@ -2,6 +2,7 @@
 #include "frontend/emu.h"
 
 #include "core/parse_number.h"
+#include "frontend/input_recorder.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_folder.h"
 #include "video/bmp_writer.h"
@@ -207,14 +208,30 @@ void Emu::MenuSnapshot() {
     WriteBmp(s_->Pant[0], place_.width, place_.height, SnapshotPath().c_str());
 }
 
+uint8_t& Emu::KeyTarget() { return recorder_ ? recordedPad_ : m_->PadState; }
+
 void Emu::KeyDown(int keyCode, bool shift, bool ctrl, bool alt) {
     if (shift || ctrl || alt) return;
-    if (const PadKey* k = PadKeyForCode(keyCode)) m_->PadState = static_cast<uint8_t>(m_->PadState | (1 << k->bit));
+    if (const PadKey* k = PadKeyForCode(keyCode)) KeyTarget() = static_cast<uint8_t>(KeyTarget() | (1 << k->bit));
 }
 
 void Emu::KeyUp(int keyCode, bool shift, bool ctrl, bool alt) {
     if (shift || ctrl || alt) return;
-    if (const PadKey* k = PadKeyForCode(keyCode)) m_->PadState = static_cast<uint8_t>(m_->PadState & ~(1 << k->bit));
+    if (const PadKey* k = PadKeyForCode(keyCode)) KeyTarget() = static_cast<uint8_t>(KeyTarget() & ~(1 << k->bit));
+}
+
+void Emu::StartRecording(InputRecorder* recorder) {
+    recorder_ = recorder;
+    if (!recorder_) return;
+    recordedPad_ = m_->PadState;
+    recorder_->Record(frames_, recordedPad_);
+}
+
+InputRecorder* Emu::StopRecording() {
+    InputRecorder* r = recorder_;
+    if (r) m_->PadState = recordedPad_;
+    recorder_ = nullptr;
+    return r;
 }
 
 void Emu::SetFrameSkipPanel() { tk_.SetStatusPanel(2, std::to_string(f_.FrameSkip)); }

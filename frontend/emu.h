@@ -12,6 +12,7 @@
 #include "core/cpu6502.h"
 #include "core/machine.h"
 #include "core/toolkit.h"
+#include "frontend/cpu_hooks.h"
 #include "frontend/pad_keys.h"
 #include "settings/ini.h"
 #include "settings/setting_keys.h"
@@ -26,6 +27,7 @@ inline constexpr const char* kPanel3 = "Lumbra 32 Beta - Public Version";
 inline constexpr const char* kPanel4 = "Emulating since 1999, one block at a time";
 
 class Emu;
+class InputRecorder;
 
 // Notifications for programs that drive the emulator (the headless runner, benchmarks, tests). Called on the
 // emulation's own thread, from inside the run loop.
@@ -38,6 +40,9 @@ public:
     virtual void FrameCounted(Emu&) {}
     // At the end of every block, with the scanline counter it reached, before the loop looks at Paused.
     virtual void BlockDone(Emu&, int /*scanLine*/) {}
+    // When RegPC reaches an enabled breakpoint, before that instruction runs. True: the run ends there at
+    // once (the loop leaves with Paused set); false: the debugger window opens in step mode at it.
+    virtual bool StopAtBreak(Emu&) { return false; }
 };
 
 struct RunFlags {
@@ -118,8 +123,21 @@ public:
     int loopDepth() const { return depth_; }
 
     void SetObserver(RunObserver* o) { observer_ = o; }
-    // Traces every instruction while set (the plain interpreter runs otherwise).
-    void SetTrace(TraceHook* t) { trace_ = t; }
+    // Traces every instruction while set (the plain interpreter runs otherwise). A hook that stops the
+    // interpreter ends the run at once: the loop leaves with Paused set.
+    void SetTrace(TraceHook* t) { hook_.next = t; }
+    // PC breakpoints; the hooked interpreter runs only while one is enabled or a trace is set.
+    Breakpoints& breakpoints() { return hook_.points; }
+
+    // Frames counted since the program started: each time a run loop's scanline counter reaches 8, in
+    // every loop (the count --frames and --input use).
+    long framesCounted() const { return frames_; }
+    // While recording, keys reach the pad at the next counted frame (where a replayed script applies
+    // them), so that the recording replays exactly; each change is written. Start writes the keys held now.
+    void StartRecording(InputRecorder* recorder);
+    // Ends a recording: the held keys reach the pad at once again. Returns the recorder, or null.
+    InputRecorder* StopRecording();
+    InputRecorder* recorder() const { return recorder_; }
 
     // Beyond this many nested run loops, a new start restarts the innermost loop instead of nesting deeper.
     static constexpr int kMaxLoopDepth = 32;
@@ -130,7 +148,12 @@ private:
     enum class LoopStep { Enter, Block, Leave };
     void EnterLoop(LoopState& st);
     LoopStep RunBlock(LoopState& st);
-    LoopStep DebuggerBlock(LoopState& st);
+    LoopStep DebuggerBlock(LoopState& st, bool addBudget);
+    // After an interpreter call that a hook stopped: the debugger at a breakpoint (Block), or the end of
+    // the run (Leave).
+    LoopStep CpuStopped(LoopState& st);
+    void RecordFrame();
+    uint8_t& KeyTarget();
     void DrawFrame(LoopState& st);
     int16_t Execute(int16_t budget);
     void RefreshDebugger(LoopState& st);
@@ -155,7 +178,10 @@ private:
     int depth_ = 0;
     bool restartInnermost_ = false;
     RunObserver* observer_ = nullptr;
-    TraceHook* trace_ = nullptr;
+    RunHook hook_;
+    long frames_ = 0;
+    InputRecorder* recorder_ = nullptr;
+    uint8_t recordedPad_ = 0;  // the keys held while recording, applied at the next counted frame
 };
 
 // Reads "CPU Cycles": a whole number clamped to 80..115; empty or not a whole number gives 115.

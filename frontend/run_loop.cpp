@@ -6,6 +6,7 @@
 
 #include "core/disassembler.h"
 #include "frontend/emu.h"
+#include "frontend/input_recorder.h"
 #include "settings/setting_keys.h"
 #include "video/background.h"
 #include "video/sprites.h"
@@ -20,6 +21,8 @@ struct Emu::LoopState {
     int StepBudget = 0;
     std::array<std::string, 7> DisasmWindow;
     std::string sizeText;
+    // Set when a breakpoint has just put its own text in the debugger window: the next refresh keeps it.
+    bool keepShown = false;
 };
 
 namespace {
@@ -34,7 +37,30 @@ std::string JoinLines(const std::array<std::string, 7>& lines) {
 }  // namespace
 
 int16_t Emu::Execute(int16_t budget) {
-    return trace_ ? ExecuteCpuTraced(*m_, budget, *trace_) : ExecuteCpu(*m_, budget);
+    // Decided once per call, never per instruction: the plain interpreter pays nothing for breakpoints.
+    return hook_.active() ? ExecuteCpuTraced(*m_, budget, hook_) : ExecuteCpu(*m_, budget);
+}
+
+Emu::LoopStep Emu::CpuStopped(LoopState& st) {
+    const RunHook::Stop why = hook_.stop;
+    hook_.stop = RunHook::Stop::None;
+    if (why == RunHook::Stop::Hook || (observer_ && observer_->StopAtBreak(*this))) {
+        f_.Paused = true;
+        return LoopStep::Leave;
+    }
+    // At a breakpoint: step mode, the window showing the instruction about to run on its marked line 3.
+    // The rolling window starts afresh, so the first Step shows that instruction there as the one just run.
+    f_.DebugMode = true;
+    f_.DebugCommand = 0;
+    tk_.ShowDebugger(true);
+    for (auto& line : st.DisasmWindow) line.clear();
+    std::array<std::string, 7> shown;
+    const int32_t pc = GetPC(*m_);
+    for (int i = 3; i < 7; ++i) shown[i] = DisassembleLine(*m_);
+    SetPC(*m_, pc);
+    tk_.SetDebuggerText(JoinLines(shown), RegistersText(*m_));
+    st.keepShown = true;
+    return LoopStep::Block;
 }
 
 bool Emu::Yield() {
@@ -53,7 +79,11 @@ void Emu::SetMenusForLoopEntry() {
 // of the previous refresh, then the window moves up and four lines are disassembled ahead of RegPC.
 void Emu::RefreshDebugger(LoopState& st) {
     auto& w = st.DisasmWindow;
-    tk_.SetDebuggerText(JoinLines(w), RegistersText(*m_));
+    if (st.keepShown) {
+        st.keepShown = false;
+    } else {
+        tk_.SetDebuggerText(JoinLines(w), RegistersText(*m_));
+    }
     const int32_t pc = GetPC(*m_);
     w[0] = w[1];
     w[1] = w[2];
@@ -74,14 +104,16 @@ void Emu::RefreshDebuggerOnFrame(LoopState& st) {
     tk_.SetDebuggerText(JoinLines(w), RegistersText(*m_));
 }
 
-// One block run instruction by instruction under the debugger's commands. Enter when the innermost loop
-// was asked to restart while waiting for a command.
-Emu::LoopStep Emu::DebuggerBlock(LoopState& st) {
-    st.StepBudget += 8 * f_.CyclesPerLine;
+// One block run instruction by instruction under the debugger's commands (addBudget: a new block's cycles;
+// without it, the rest of a block that a breakpoint interrupted). Enter when the innermost loop was asked to
+// restart while waiting for a command; Leave when a hook ended the run.
+Emu::LoopStep Emu::DebuggerBlock(LoopState& st, bool addBudget) {
+    if (addBudget) st.StepBudget += 8 * f_.CyclesPerLine;
     do {
         if (f_.DebugCommand != 2) RefreshDebugger(st);
         // The wait looks only at the command: Step is consumed by the next wait, so one click runs one
         // instruction; Run and BreakPt never wait; Close leaves debugger mode.
+        if (f_.DebugCommand == 0) tk_.Halted();
         do {
             if (f_.DebugCommand == 0) {
                 if (Yield()) return LoopStep::Enter;
@@ -92,7 +124,11 @@ Emu::LoopStep Emu::DebuggerBlock(LoopState& st) {
                 tk_.ShowDebugger(false);
             }
         } while (f_.DebugCommand == 0);
+        // Step runs its instruction even at a breakpoint; Run and BreakPt stop there. A stopped call ran
+        // nothing and gives back the 1 it was given: the budget stays as it was.
+        if (f_.DebugCommand == 1) hook_.PassNext();
         st.StepBudget = st.StepBudget + Execute(1) - 1;
+        if (hook_.stop != RunHook::Stop::None && CpuStopped(st) == LoopStep::Leave) return LoopStep::Leave;
     } while (st.StepBudget > 0);
     return LoopStep::Block;
 }
@@ -113,6 +149,7 @@ void Emu::RunLoop() {
     }
     f_.Running = false;
     --depth_;
+    tk_.Halted();
 }
 
 void Emu::EnterLoop(LoopState& st) {
@@ -132,9 +169,18 @@ void Emu::EnterLoop(LoopState& st) {
 // may run a command that asks the innermost loop to restart; the block then ends there.
 Emu::LoopStep Emu::RunBlock(LoopState& st) {
     if (f_.DebugMode) {
-        if (DebuggerBlock(st) == LoopStep::Enter) return LoopStep::Enter;
+        const LoopStep end = DebuggerBlock(st, true);
+        if (end != LoopStep::Block) return end;
     } else {
         st.CycleCarry = Execute(static_cast<int16_t>(st.CycleCarry + 8 * f_.CyclesPerLine));
+        if (hook_.stop != RunHook::Stop::None) {
+            if (CpuStopped(st) == LoopStep::Leave) return LoopStep::Leave;
+            // At a breakpoint the rest of this block's cycles run under the debugger.
+            st.StepBudget = st.CycleCarry;
+            st.CycleCarry = 0;
+            const LoopStep end = DebuggerBlock(st, false);
+            if (end != LoopStep::Block) return end;
+        }
     }
     if (Yield()) return LoopStep::Enter;
 
@@ -147,6 +193,7 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
     }
     if (st.ScanLine == 8) {
         m_->PpuStatus &= 0x7F;  // vertical blank ends; a frame is counted
+        ++frames_;
         ++st.FrameCounter;
         if (st.FrameCounter >= f_.FrameSkip) {
             st.FrameCounter = 0;
@@ -155,10 +202,18 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
         }
         if (speedLimit_) tk_.PaceFrame();
         if (observer_) observer_->FrameCounted(*this);
+        RecordFrame();
     }
     if (st.ScanLine == 248 && m_->SpriteMem[0] != 0) m_->PpuStatus |= 0x40;  // sprite 0 hit
     if (observer_) observer_->BlockDone(*this, st.ScanLine);
     return f_.Paused ? LoopStep::Leave : LoopStep::Block;
+}
+
+// While recording, the keys pressed since the last counted frame reach the pad now.
+void Emu::RecordFrame() {
+    if (!recorder_) return;
+    m_->PadState = recordedPad_;
+    recorder_->Record(frames_, recordedPad_);
 }
 
 void Emu::DrawFrame(LoopState& st) {

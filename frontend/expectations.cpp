@@ -1,0 +1,214 @@
+#include "frontend/expectations.h"
+
+#include <array>
+#include <cctype>
+
+#include "frontend/headless.h"
+
+namespace lumbra {
+
+namespace {
+
+std::string Rgb(uint32_t v) {
+    char s[8];
+    std::snprintf(s, sizeof s, "%06X", v & 0xFFFFFFu);
+    return s;
+}
+
+bool ParseHex(std::string_view s, size_t maxDigits, int& out) {
+    if (s.empty() || s.size() > maxDigits) return false;
+    int v = 0;
+    for (char c : s) {
+        const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : (c >= 'a' && c <= 'f')                      ? c - 'a' + 10
+                      : (c >= 'A' && c <= 'F')                      ? c - 'A' + 10
+                                                                    : -1;
+        if (d < 0) return false;
+        v = v * 16 + d;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+// --- picture -----------------------------------------------------------------------------------------------
+
+std::optional<std::string> CompareSnapshot(const Surface& picture, int width, int height, const RgbPicture& want) {
+    if (width != want.width || height != want.height) {
+        return "snapshot differs: size " + std::to_string(width) + "x" + std::to_string(height) + ", expected " +
+               std::to_string(want.width) + "x" + std::to_string(want.height);
+    }
+    long count = 0;
+    int firstX = 0, firstY = 0;
+    uint32_t expected = 0, got = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // What the snapshot writer writes: points beyond the picture read as its back colour.
+            const uint32_t have = picture.Point(x, y) & 0xFFFFFFu;
+            if (have == want.at(x, y)) continue;
+            if (count++ == 0) {
+                firstX = x;
+                firstY = y;
+                expected = want.at(x, y);
+                got = have;
+            }
+        }
+    }
+    if (count == 0) return std::nullopt;
+    return "snapshot differs: " + std::to_string(count) + (count == 1 ? " pixel" : " pixels") + ", first at (" +
+           std::to_string(firstX) + "," + std::to_string(firstY) + "): expected " + Rgb(expected) + ", got " +
+           Rgb(got);
+}
+
+// --- RAM ---------------------------------------------------------------------------------------------------
+
+bool ParseRamExpectations(std::string_view text, std::vector<RamExpectation>& out, std::string& error) {
+    out.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string_view item = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        const size_t eq = item.find('=');
+        RamExpectation e;
+        if (eq == std::string_view::npos || !ParseHex(item.substr(0, eq), 4, e.address) || e.address > 0x7FF ||
+            !ParseHex(item.substr(eq + 1), 2, e.value)) {
+            error = "bad --expect-ram item \"" + std::string(item) +
+                    "\" (expected ADDR=HEX, ADDR 0-7FF and HEX 00-FF in hexadecimal)";
+            return false;
+        }
+        out.push_back(e);
+        if (comma == std::string_view::npos) return true;
+        start = comma + 1;
+    }
+}
+
+std::optional<std::string> CompareRam(const Machine& m, const std::vector<RamExpectation>& cells) {
+    std::string text;
+    for (const RamExpectation& e : cells) {
+        const int have = m.CpuMem[e.address] & 0xFF;
+        if (have == e.value) continue;
+        char cell[48];
+        std::snprintf(cell, sizeof cell, "%s$%04X expected %02X, got %02X", text.empty() ? "" : "; ", e.address,
+                      e.value, have);
+        text += cell;
+    }
+    if (text.empty()) return std::nullopt;
+    return "ram differs: " + text;
+}
+
+// --- trace -------------------------------------------------------------------------------------------------
+
+namespace {
+
+// A trace line cut into its fields: "PPPP  BB BB BB  MNE OPERAND   A:XX X:XX Y:XX P:XX SP:XX CYC:N".
+struct TraceFields {
+    std::string pc, bytes, instruction;
+    // A, X, Y, P, SP, CYC in that order; nothing for a field the line does not have.
+    std::array<std::optional<std::string>, 6> regs;
+};
+
+constexpr const char* kRegNames[6] = {"A", "X", "Y", "P", "SP", "CYC"};
+
+std::string Upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+bool IsByte(std::string_view t) {
+    int v = 0;
+    return t.size() == 2 && ParseHex(t, 2, v);
+}
+
+TraceFields Split(std::string_view line) {
+    std::vector<std::string_view> tokens;
+    for (size_t i = 0; i < line.size();) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        const size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i > start) tokens.push_back(line.substr(start, i - start));
+    }
+    TraceFields f;
+    size_t t = 0;
+    auto append = [](std::string& to, std::string_view s) {
+        if (!to.empty()) to += ' ';
+        to += s;
+    };
+    if (t < tokens.size()) f.pc = Upper(tokens[t++]);
+    for (int n = 0; n < 3 && t < tokens.size() && IsByte(tokens[t]); ++n) append(f.bytes, Upper(tokens[t++]));
+    // The instruction runs up to the first register field.
+    for (; t < tokens.size() && tokens[t].rfind("A:", 0) != 0; ++t) append(f.instruction, tokens[t]);
+    for (; t < tokens.size(); ++t) {
+        const size_t colon = tokens[t].find(':');
+        for (int r = 0; r < 6; ++r) {
+            if (colon != std::string_view::npos && tokens[t].substr(0, colon) == kRegNames[r]) {
+                f.regs[r] = Upper(tokens[t].substr(colon + 1));
+            }
+        }
+    }
+    return f;
+}
+
+}  // namespace
+
+std::optional<std::string> CompareTraceLine(std::string_view golden, std::string_view actual) {
+    const TraceFields want = Split(golden), have = Split(actual);
+    std::string text;
+    auto differ = [&](const char* name, const std::string& w, const std::string& h) {
+        if (w == h) return;
+        if (!text.empty()) text += "; ";
+        text += std::string(name) + " expected " + (w.empty() ? "nothing" : w) + ", got " + (h.empty() ? "nothing" : h);
+    };
+    differ("PC", want.pc, have.pc);
+    differ("bytes", want.bytes, have.bytes);
+    differ("instruction", want.instruction, have.instruction);
+    for (int r = 0; r < 6; ++r) {
+        // Only CYC may be left out of a golden line.
+        if (r == 5 && !want.regs[r]) continue;
+        differ(kRegNames[r], want.regs[r].value_or(""), have.regs[r].value_or(""));
+    }
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+bool TraceComparer::NextGoldenLine(std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(golden_.get())) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
+bool TraceComparer::BeforeInstruction(const Machine& m, int cyclesInCall) {
+    if (difference_) return false;
+    ++line_;
+    std::string golden;
+    if (!NextGoldenLine(golden)) {
+        difference_ = "trace differs at line " + std::to_string(line_) + ": the golden trace ended first";
+        return false;
+    }
+    const std::string actual = TraceLine(m, m.TotalCycles + static_cast<uint64_t>(cyclesInCall));
+    if (auto d = CompareTraceLine(golden, actual)) {
+        difference_ = "trace differs at line " + std::to_string(line_) + ": " + *d;
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> TraceComparer::Result() {
+    if (!difference_) {
+        std::string golden;
+        if (NextGoldenLine(golden)) {
+            difference_ = "trace differs at line " + std::to_string(line_ + 1) + ": the run ended first";
+        }
+    }
+    return difference_;
+}
+
+}  // namespace lumbra

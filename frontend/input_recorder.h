@@ -1,0 +1,34 @@
+#pragma once
+// Recording the pad: every change of the held keys written as a pad script ("FRAME:KEYS,..."), the form
+// that --input replays.
+#include <cstdint>
+#include <string>
+
+#include "core/c_file.h"
+
+namespace lumbra {
+
+// The letters of a pad script for the buttons held in pad (PadState bits): "ZR", or "-" for none.
+std::string PadKeysText(uint8_t pad);
+
+class InputRecorder {
+public:
+    explicit InputRecorder(CFile out) : out_(std::move(out)) {}
+
+    // The keys held from this frame on: an item is written at the first call and at every change.
+    void Record(long frame, uint8_t pad);
+    // Ends the script with one more item at the frame where the recording stopped (the keys then held, so
+    // the script says how long the session ran), and closes the file. False when it could not be written.
+    bool Finish(long frame);
+
+private:
+    CFile out_;
+    bool any_ = false;
+    uint8_t last_ = 0;
+};
+
+// Reads a pad script from a file: items separated by commas or white space (line breaks). False with
+// "cannot read FILE" when the file cannot be read.
+bool ReadInputScriptFile(const std::string& path, std::string& script, std::string& error);
+
+}  // namespace lumbra
