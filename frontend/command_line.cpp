@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/file_io.h"
 #include "core/parse_number.h"
+#include "frontend/input_recorder.h"
 #include "frontend/pad_keys.h"
 
 namespace lumbra {
@@ -116,8 +118,27 @@ const Option kOptions[] = {
          o.pc = n.value;
          return true;
      }},
-    {"--input", Takes::Text, "SCRIPT", "pad script FRAME:KEYS,... with keys Z X A S U D L R, or - for none",
-     [](RunOptions& o, const std::string& v, std::string& error) { return ParseInputScript(v, o.input, error); }},
+    {"--input", Takes::Text, "SCRIPT", "pad script FRAME:KEYS,... (keys Z X A S U D L R, - for none), or @FILE",
+     [](RunOptions& o, const std::string& v, std::string& error) {
+         if (v.empty() || v[0] != '@') return ParseInputScript(v, o.input, error);
+         std::string script;
+         if (v.size() == 1) {
+             error = "option --input @FILE needs a file name after the @";
+             return false;
+         }
+         if (!ReadInputScriptFile(v.substr(1), script, error)) {
+             error = Printable(error);
+             return false;
+         }
+         if (ParseInputScript(script, o.input, error)) return true;
+         error = Printable(v.substr(1)) + ": " + error;
+         return false;
+     }},
+    {"--record-input", Takes::Path, "FILE", "write every change of the pad's held keys as a pad script",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.recordInput = v;
+         return true;
+     }},
     {"--trace", Takes::Path, "FILE", "write one line per executed instruction",
      [](RunOptions& o, const std::string& v, std::string&) {
          o.trace = v;
@@ -138,6 +159,38 @@ const Option kOptions[] = {
          o.bench = true;
          return true;
      }},
+    {"--expect-snapshot", Takes::Path, "BMP", "after the run, compare the picture with BMP pixel by pixel",
+     [](RunOptions& o, const std::string& v, std::string& error) {
+         o.expectSnapshot = v;
+         if (ReadBmp(v, o.expectedPicture, error)) return true;
+         error = Printable(error);
+         return false;
+     }},
+    {"--expect-ram", Takes::Text, "A=HH,...", "after the run, compare RAM cells (hex address 0-7FF = hex byte)",
+     [](RunOptions& o, const std::string& v, std::string& error) { return ParseRamExpectations(v, o.expectRam, error); }},
+    {"--compare-trace", Takes::Path, "GOLDEN", "compare each traced line with GOLDEN; stop at the first difference",
+     [](RunOptions& o, const std::string& v, std::string& error) {
+         o.compareTrace = v;
+         if (OpenRegularFile(v)) return true;
+         error = "cannot read " + Printable(v);
+         return false;
+     }},
+    {"--break", Takes::Text, "HEX,...", "stop the run when the program counter reaches one of the addresses",
+     [](RunOptions& o, const std::string& v, std::string& error) {
+         o.breaks.clear();
+         for (size_t start = 0;;) {
+             const size_t comma = v.find(',', start);
+             const std::string_view item = std::string_view(v).substr(start, comma == std::string::npos ? comma : comma - start);
+             const auto n = ParseNumber<int>(item, {.base = 16, .min = 0, .max = 0xFFFF});
+             if (!n.ok()) {
+                 error = "bad --break address \"" + Printable(item) + "\" (hexadecimal 0-FFFF)";
+                 return false;
+             }
+             o.breaks.push_back(static_cast<uint16_t>(n.value));
+             if (comma == std::string::npos) return true;
+             start = comma + 1;
+         }
+     }},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -150,7 +203,8 @@ const Option* FindOption(const std::string& name) {
 
 bool RunOptions::HasRunOptions() const {
     return frames || resetVector || pc || !input.empty() || !trace.empty() || !dumpRam.empty() ||
-           !snapshot.empty() || bench;
+           !snapshot.empty() || bench || !expectSnapshot.empty() || !expectRam.empty() || !compareTrace.empty() ||
+           !recordInput.empty() || !breaks.empty();
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
@@ -229,15 +283,16 @@ std::string UsageText() {
     for (const Option& option : kOptions) {
         std::string left = option.name;
         if (option.takes != Takes::Nothing) left = left + " " + option.valueName;
-        left.resize(std::max<size_t>(left.size() + 1, 17), ' ');
+        left.resize(std::max<size_t>(left.size() + 1, 25), ' ');
         text += "  " + left + option.help + "\n";
     }
     text +=
         "  --version        print the program's name and version\n"
         "  --help, -h       print this text and the settings folder in use\n"
         "\n"
-        "Exit status: 0 done, 1 an output file could not be written, 2 the cartridge could not be opened,\n"
-        "3 the emulation ended on a fatal message, 64 bad usage (or no display for the window).\n";
+        "Exit status: 0 done, 1 an output file could not be written or an expectation failed (one line on\n"
+        "stderr each), 2 the cartridge could not be opened, 3 the emulation ended on a fatal message, 64 bad\n"
+        "usage (a missing or unreadable file of expectations too, or no display for the window).\n";
     return text;
 }
 

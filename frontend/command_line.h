@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/expectations.h"
+#include "video/bmp_reader.h"
+
 namespace lumbra {
 
 // One item of a pad script: from frame `frame` on, exactly the buttons in `pad` (PadState bits) are held.
@@ -31,6 +34,14 @@ struct RunOptions {
     std::vector<InputStep> input;   // the pad script, parsed once here; empty: no pad keys held
     std::string trace, dumpRam, snapshot;
     bool bench = false;
+    // Self-checks after the run: the picture (read from its file when the command line is parsed), RAM
+    // cells, and the trace (the golden file, compared as the run goes).
+    std::string expectSnapshot;
+    RgbPicture expectedPicture;
+    std::vector<RamExpectation> expectRam;
+    std::string compareTrace;
+    std::string recordInput;           // write the pad's key changes as a pad script
+    std::vector<uint16_t> breaks;      // PC breakpoints
 
     // True when any option of the run was given (the desktop program then needs a ROM too).
     bool HasRunOptions() const;

@@ -3,7 +3,10 @@
 #include <array>
 #include <cctype>
 
-#include "frontend/headless.h"
+#include "core/parse_number.h"
+
+#include "frontend/command_line.h"
+#include "frontend/run_session.h"
 
 namespace lumbra {
 
@@ -13,21 +16,6 @@ std::string Rgb(uint32_t v) {
     char s[8];
     std::snprintf(s, sizeof s, "%06X", v & 0xFFFFFFu);
     return s;
-}
-
-bool ParseHex(std::string_view s, size_t maxDigits, int& out) {
-    if (s.empty() || s.size() > maxDigits) return false;
-    int v = 0;
-    for (char c : s) {
-        const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                      : (c >= 'a' && c <= 'f')                      ? c - 'a' + 10
-                      : (c >= 'A' && c <= 'F')                      ? c - 'A' + 10
-                                                                    : -1;
-        if (d < 0) return false;
-        v = v * 16 + d;
-    }
-    out = v;
-    return true;
 }
 
 }  // namespace
@@ -70,14 +58,16 @@ bool ParseRamExpectations(std::string_view text, std::vector<RamExpectation>& ou
         const size_t comma = text.find(',', start);
         const std::string_view item = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
         const size_t eq = item.find('=');
-        RamExpectation e;
-        if (eq == std::string_view::npos || !ParseHex(item.substr(0, eq), 4, e.address) || e.address > 0x7FF ||
-            !ParseHex(item.substr(eq + 1), 2, e.value)) {
-            error = "bad --expect-ram item \"" + std::string(item) +
+        const auto address = ParseNumber<int>(item.substr(0, eq == std::string_view::npos ? 0 : eq),
+                                              {.base = 16, .min = 0, .max = 0x7FF});
+        const auto value = ParseNumber<int>(eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1),
+                                            {.base = 16, .min = 0, .max = 0xFF});
+        if (!address.ok() || !value.ok()) {
+            error = "bad --expect-ram item \"" + Printable(item) +
                     "\" (expected ADDR=HEX, ADDR 0-7FF and HEX 00-FF in hexadecimal)";
             return false;
         }
-        out.push_back(e);
+        out.push_back({address.value, value.value});
         if (comma == std::string_view::npos) return true;
         start = comma + 1;
     }
@@ -116,10 +106,7 @@ std::string Upper(std::string_view s) {
     return u;
 }
 
-bool IsByte(std::string_view t) {
-    int v = 0;
-    return t.size() == 2 && ParseHex(t, 2, v);
-}
+bool IsByte(std::string_view t) { return t.size() == 2 && ParseNumber<int>(t, {.base = 16}).ok(); }
 
 TraceFields Split(std::string_view line) {
     std::vector<std::string_view> tokens;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/file_io.h"
+
 namespace lumbra {
 
 std::string PadKeysText(uint8_t pad) {
@@ -30,7 +32,7 @@ bool InputRecorder::Finish(long frame) {
 }
 
 bool ReadInputScriptFile(const std::string& path, std::string& script, std::string& error) {
-    CFile f(path.c_str(), "rb");
+    CFile f = OpenRegularFile(path);
     script.clear();
     bool separator = false;
     int c;

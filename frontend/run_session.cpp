@@ -55,6 +55,7 @@ bool RunSession::Begin(Emu& emu) {
     emu_ = &emu;
     emu.SetObserver(this);
     if (o_.resetVector) emu.machine().ResetUsesVector = true;
+    for (const uint16_t address : o_.breaks) emu.breakpoints().Add(address);
     if (!o_.trace.empty()) {
         traceFile_ = OpenForWriting(o_.trace);
         if (!traceFile_) {
@@ -62,12 +63,38 @@ bool RunSession::Begin(Emu& emu) {
             return false;
         }
         traceWriter_ = std::make_unique<TraceWriter>(traceFile_.get());
-        emu.SetTrace(traceWriter_.get());
+        hooks_.Add(traceWriter_.get());
+    }
+    if (!o_.compareTrace.empty()) {
+        // The command line found it readable; one that has gone since reads as an empty golden trace.
+        traceComparer_ = std::make_unique<TraceComparer>(OpenRegularFile(o_.compareTrace));
+        hooks_.Add(traceComparer_.get());
+    }
+    if (!hooks_.empty()) emu.SetTrace(&hooks_);
+    if (!o_.recordInput.empty()) {
+        CFile out = OpenForWriting(o_.recordInput);
+        if (!out) {
+            ReportCannotWrite(o_.recordInput);
+            return false;
+        }
+        recorder_ = std::make_unique<InputRecorder>(std::move(out));
     }
     return true;
 }
 
-void RunSession::BeforeOpen(Emu& emu) { ApplyInput(emu); }
+void RunSession::BeforeOpen(Emu& emu) {
+    ApplyInput(emu);
+    if (recorder_) emu.StartRecording(recorder_.get());
+}
+
+bool RunSession::StopAtBreak(Emu& emu) {
+    if (!o_.headless && !o_.Measured()) return false;
+    char text[64];
+    std::snprintf(text, sizeof text, "break at $%04X after %ld frames", emu.machine().RegPC & 0xFFFF,
+                  emu.framesCounted());
+    breakText_ = text;
+    return true;
+}
 
 void RunSession::Started(Emu& emu) {
     if (o_.pc) SetPC(emu.machine(), *o_.pc);
@@ -87,16 +114,23 @@ void RunSession::ApplyInput(Emu& emu) {
 }
 
 bool RunSession::Stop() {
+    bool ok = true;
     if (emu_) {
         emu_->SetTrace(nullptr);
         emu_->SetObserver(nullptr);
+        if (recorder_ && emu_->recorder() == recorder_.get()) emu_->StopRecording();
+        if (recorder_ && !recorder_->Finish(emu_->framesCounted())) {
+            ReportCannotWrite(o_.recordInput);
+            ok = false;
+        }
     }
+    recorder_.reset();
     traceWriter_.reset();
-    if (!traceFile_) return true;
+    if (!traceFile_) return ok;
     const bool failed = std::ferror(traceFile_.get()) != 0;
-    const bool ok = traceFile_.Close() && !failed;
-    if (!ok) ReportCannotWrite(o_.trace);
-    return ok;
+    const bool closed = traceFile_.Close() && !failed;
+    if (!closed) ReportCannotWrite(o_.trace);
+    return ok && closed;
 }
 
 int RunSession::Finish() {
@@ -114,8 +148,25 @@ int RunSession::Finish() {
             status = 1;
         }
     }
+    if (breakText_) {
+        std::printf("%s\n", breakText_->c_str());
+        std::fflush(stdout);
+    }
     if (o_.bench) PrintBench(emu);
-    return status;
+
+    // The expectations, in this order; each that fails says how in one line.
+    std::vector<std::string> failed;
+    if (!o_.expectSnapshot.empty()) {
+        const PicturePlace& p = emu.picturePlace();
+        if (auto d = CompareSnapshot(emu.screens().Pant[0], p.width, p.height, o_.expectedPicture)) failed.push_back(*d);
+    }
+    if (auto d = CompareRam(emu.machine(), o_.expectRam)) failed.push_back(*d);
+    if (traceComparer_) {
+        if (auto d = traceComparer_->Result()) failed.push_back(*d);
+    }
+    for (const std::string& line : failed) std::fprintf(stderr, "lumbra32: %s\n", line.c_str());
+    std::fflush(stderr);
+    return failed.empty() ? status : 1;
 }
 
 }  // namespace lumbra

@@ -12,6 +12,9 @@
 #include "core/c_file.h"
 #include "core/cpu6502.h"
 #include "frontend/command_line.h"
+#include "frontend/cpu_hooks.h"
+#include "frontend/expectations.h"
+#include "frontend/input_recorder.h"
 #include "frontend/measured_run.h"
 
 namespace lumbra {
@@ -38,13 +41,15 @@ public:
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
 
-    // Before the load handler: becomes emu's observer, sets the reset-vector flag and creates the trace
-    // file. False, with "lumbra32: cannot write FILE" on stderr, when the trace file cannot be created.
+    // Before the load handler: becomes emu's observer, sets the reset-vector flag and the breakpoints,
+    // creates the trace and the recording and opens the golden trace. False, with "lumbra32: cannot write
+    // FILE" on stderr, when a file cannot be created.
     bool Begin(Emu& emu);
-    // Right before the command line's Open: the keys the pad script holds at frame 0.
+    // Right before the command line's Open: the keys the pad script holds at frame 0; the recording starts.
     void BeforeOpen(Emu& emu);
-    // After the run: Stop, then the RAM dump, the snapshot and the bench line. Returns 0, or 1 when an
-    // output could not be written (each named on stderr).
+    // After the run: Stop, then the RAM dump, the snapshot, the breakpoint reached, the bench line, and
+    // the expectations (picture, RAM, trace). Returns 0, or 1 when an output could not be written or an
+    // expectation failed (each said in one line on stderr).
     int Finish();
     // Lets go of the emulator (no more trace lines, pad script or frame limit) and closes the trace file,
     // reporting a failed write or close; false then. Also what a fatal end or a failed Open calls.
@@ -52,6 +57,10 @@ public:
 
     // The pad script's keys due by the current frame, through the same handlers as the keyboard.
     void ApplyInput(Emu& emu);
+
+    // A run without a window, or one that ends by itself, stops at a breakpoint and says where; in the
+    // window otherwise the debugger opens there.
+    bool StopAtBreak(Emu& emu) override;
 
 protected:
     void Started(Emu& emu) override;
@@ -63,6 +72,10 @@ private:
     size_t nextStep_ = 0;
     CFile traceFile_;
     std::unique_ptr<TraceWriter> traceWriter_;
+    std::unique_ptr<TraceComparer> traceComparer_;
+    HookList hooks_;
+    std::unique_ptr<InputRecorder> recorder_;
+    std::optional<std::string> breakText_;
 };
 
 // Prints "lumbra32: cannot write FILE" on stderr, the name escaped for the terminal.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/c_file.h"
+#include "core/file_io.h"
 
 namespace lumbra {
 
@@ -71,7 +71,7 @@ bool DecodeBmp(const std::vector<uint8_t>& b, RgbPicture& out, std::string& erro
 }
 
 bool ReadBmp(const std::string& path, RgbPicture& out, std::string& error) {
-    CFile f(path.c_str(), "rb");
+    CFile f = OpenRegularFile(path);
     std::vector<uint8_t> bytes;
     if (f) {
         uint8_t chunk[65536];

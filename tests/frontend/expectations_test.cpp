@@ -133,7 +133,7 @@ TEST(Expectations, RamCells) {
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[2].address, 0x7FF);
     EXPECT_EQ(cells[2].value, 0xFF);
-    for (const char* bad : {"", "0010", "0800=00", "0010=100", "0010=", "=12", "0010=12,", "zz=1", "00010=1"}) {
+    for (const char* bad : {"", "0010", "0800=00", "0010=100", "0010=", "=12", "0010=12,", "zz=1", "-1=1"}) {
         EXPECT_FALSE(ParseRamExpectations(bad, cells, error)) << bad;
         EXPECT_NE(error.find("bad --expect-ram item"), std::string::npos) << bad;
     }
