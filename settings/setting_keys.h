@@ -1,9 +1,10 @@
 #pragma once
-// The settings of lumbra32.ini: the one section, its keys, the texts of a flag and the range of the
-// cycles. Every reader and writer of a setting names it from here.
+// The settings of lumbra32.ini: their section, its keys, the texts of a flag and the range of the cycles.
+// Every reader and writer of these settings names them from here. (File > Recent keeps its list in a
+// section of its own, named in frontend/recent_files.h.)
 namespace lumbra::setting {
 
-// Every setting lives in this section.
+// The section of every setting below.
 inline constexpr const char* kSection = "Options";
 
 // The key names are spelled exactly so ("Doubble", "Retangle").
