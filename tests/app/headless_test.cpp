@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "fixtures.h"
@@ -199,6 +201,87 @@ TEST_F(HeadlessTest, AHomeThatCannotExistReadsAsNoSettings) {
         const auto r = RunProgram(Lumbra32(), {"--headless", rom, "--frames", "2", "--home", home});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
+    }
+}
+
+// Bad cartridges as a user hands them over: what the program says and how it ends.
+TEST_F(HeadlessTest, BadCartridgesEndAsTheUserIsTold) {
+    const std::string openFault = "Sorry: There is some fault trying to open the ROM\n";
+    const auto refused = [](const std::string& name) {
+        return "Sorry: There's some fault trying to open this ROM (" + name +
+               "), please check the path and the file itself.\n";
+    };
+    const std::string noRom = "Lumbra32: You must load a ROM First !!!\n";
+    PrgBuilder idle;
+    idle.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);
+    std::vector<uint8_t> mapper3 = MakeInes(idle.bytes(), std::vector<uint8_t>(8192, 0), 1, 1, 0x30);
+    std::vector<uint8_t> truncated = MakeInes(idle.bytes(), {});
+    truncated.resize(16 + 100);
+    ::mkfifo(dir.file("fifo.nes").c_str(), 0600);
+    ::mkdir(dir.file("folder.nes").c_str(), 0700);
+    struct Case {
+        std::string file;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"missing.nes", 2, openFault + refused("missing.nes") + noRom},
+        {"folder.nes", 2, openFault + refused("folder.nes") + noRom},
+        {"fifo.nes", 2, openFault + refused("fifo.nes") + noRom},
+        {dir.Write("empty.nes", {}), 2, refused("empty.nes") + noRom},
+        {dir.WriteText("text.nes", "just some words\n"), 2, refused("text.nes") + noRom},
+        {dir.Write("truncated.nes", truncated), 0, ""},  // the missing bytes are zeros; it runs
+        {dir.Write("max.nes", MakeInes(std::vector<uint8_t>(1000, 0), {}, 255, 255)), 2,
+         "God Damn !...: Lumbra 32 don't know how to handle ROMs of Mapper 0 with 255 PRG pages !\n" + noRom},
+        {dir.Write("mapper3.nes", mapper3), 0, ""},  // the mapper number is not looked at
+        {dir.Write("chr-ram.nes", MakeInes(idle.bytes(), {}, 1, 0)), 2,
+         "\xC3\x93 Fezes !: Lumbra 32 don't know how to handle ROMs of Mapper 0 with 0 CHR pages !\n" + noRom},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.file[0] == '/' ? c.file : dir.file(c.file);
+        const auto r = RunProgram(Lumbra32(), {"--headless", path, "--frames", "2", "--home", dir.path().string()}, 30);
+        EXPECT_EQ(r.status, c.status) << path;
+        EXPECT_EQ(r.err, c.err) << path;
+    }
+}
+
+// Bad settings files: the program starts with what it can read, or ends on the settings message.
+TEST_F(HeadlessTest, BadSettingsFilesStartOrEndAsTheUserIsTold) {
+    PrgBuilder idle;
+    idle.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);
+    const std::string rom = Rom(idle);
+    const std::string ini = dir.file("lumbra32.ini");
+    const std::string fatal = "Deu Pau, magr\xC3\xA3o: There is an error in your INI file, please verify !\n";
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& ini);
+        int status;
+        bool fatal;
+    } cases[] = {
+        {"missing", [](const std::string&) {}, 0, false},
+        {"a folder", [](const std::string& f) { ::mkdir(f.c_str(), 0700); }, 3, true},
+        {"a FIFO", [](const std::string& f) { ::mkfifo(f.c_str(), 0600); }, 3, true},
+        {"binary bytes, a 10 KB line, duplicates", [](const std::string& f) {
+             std::string text = "\x01\xff\x00[Options]\r\nCPU Cycles=abc\r\nResolution=" + std::string(10240, 'r') +
+                                "\r\n[Options]\r\nResolution=512x480\r\nFrameskip=1\r\nFrameskip=-5\r\n";
+             FILE* out = std::fopen(f.c_str(), "wb");
+             std::fwrite(text.data(), 1, text.size(), out);
+             std::fclose(out);
+         }, 0, false},
+        {"a symbolic link to a read-only file", [](const std::string& f) {
+             const std::string target = f + ".real";
+             FILE* out = std::fopen(target.c_str(), "wb");
+             std::fputs("[Options]\r\nResolution=640x480\r\nCPU Cycles=99999999999\r\n", out);
+             std::fclose(out);
+             ::chmod(target.c_str(), 0444);
+             ::symlink(target.c_str(), f.c_str());
+         }, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(ini);
+        c.make(ini);
+        const auto r = RunProgram(Lumbra32(), {"--headless", rom, "--frames", "2", "--home", dir.path().string()}, 30);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.err, c.fatal ? fatal : "") << c.name;
     }
 }
 
