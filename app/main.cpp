@@ -13,6 +13,7 @@
 #include "app/desktop.h"
 #endif
 
+#ifdef LUMBRA_HAVE_GUI
 namespace {
 
 bool Set(const char* name) {
@@ -21,6 +22,7 @@ bool Set(const char* name) {
 }
 
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
     lumbra::RunOptions options;

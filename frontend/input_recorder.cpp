@@ -4,15 +4,15 @@
 #include <cstdio>
 
 #include "core/file_io.h"
+#include "frontend/pad_keys.h"
 
 namespace lumbra {
 
 std::string PadKeysText(uint8_t pad) {
-    // Pad bits in order: A, B, Select, Start, Up, Down, Left, Right; the letters of their keys.
-    static constexpr char kLetters[] = "ZXASUDLR";
+    // The held buttons' script letters, in pad-bit order.
     std::string s;
-    for (int bit = 0; bit < 8; ++bit) {
-        if (pad & (1 << bit)) s += kLetters[bit];
+    for (const PadKey& key : KeyMap) {
+        if (pad & (1 << key.bit)) s += key.scriptLetter;
     }
     return s.empty() ? "-" : s;
 }

@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "core/c_file.h"
 #include "core/toolkit.h"
 #include "frontend/command_line.h"
 #include "frontend/emu.h"
@@ -85,10 +86,10 @@ const fs::path& Folder() {
 }
 
 void Put(const fs::path& path, std::string_view bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    lumbra::CFile f(path.c_str(), "wb");
     if (!f) std::abort();
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
-    if (std::fclose(f) != 0) std::abort();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) std::abort();
+    if (!f.Close()) std::abort();
 }
 
 }  // namespace
