@@ -239,6 +239,11 @@ void MainWindow::RequestRepaint() {
     pant_[1]->update();
 }
 
+void MainWindow::RequestRepaintAreas(int index, const PictureArea* areas, int count) {
+    // Only the changed areas, painted at the next yield, whatever the scale.
+    if (index >= 0 && index <= 1) pant_[index]->updatePictureAreas(areas, count);
+}
+
 DebuggerWindow& MainWindow::Debugger() {
     if (!debugger_) debugger_ = new DebuggerWindow(emu_, this);
     return *debugger_;

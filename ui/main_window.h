@@ -35,6 +35,7 @@ public:
     void PlacePicture(int index, const PicturePlace& place) override;
     void ShowPicture(int index, bool visible) override;
     void RequestRepaint() override;
+    void RequestRepaintAreas(int index, const PictureArea* areas, int count) override;
     void ShowDebugger(bool visible) override;
     void SetDebuggerText(const std::string& disa, const std::string& registros) override;
     void ShowOptions() override;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "core/toolkit.h"
 #include "video/surface.h"
 
 namespace lumbra {
@@ -20,6 +21,10 @@ public:
     // Pixels of the widget per pixel of the picture (1 or more); the caller sizes the widget to match.
     void setScale(int scale);
     int scale() const { return scale_; }
+
+    // Asks for a repaint of only these areas of the picture (in its pixels), at the widget's scale. The areas
+    // of one call must not overlap; side by side ones are best given as one.
+    void updatePictureAreas(const PictureArea* areas, int count);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
