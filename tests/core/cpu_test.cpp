@@ -101,6 +101,7 @@ TEST_F(CpuTest, FlagsAndResults) {
         {.what = "SBC $05-$05, C set", .code = {0xE9, 0x05}, .a = 0x05, .p = 0x01, .aOut = 0x00, .pOut = 0x03},
         {.what = "SBC $00-$FF, C set", .code = {0xE9, 0xFF}, .a = 0x00, .p = 0x01, .aOut = 0x01, .pOut = 0x00},
         {.what = "SBC $80-$01, C set", .code = {0xE9, 0x01}, .a = 0x80, .p = 0x01, .aOut = 0x7F, .pOut = 0x41},
+        {.what = "SBC $7F-$FF, C set", .code = {0xE9, 0xFF}, .a = 0x7F, .p = 0x01, .aOut = 0x80, .pOut = 0xC0},
         {.what = "CMP $10 vs $20", .code = {0xC9, 0x20}, .a = 0x10, .p = 0x03, .aOut = 0x10, .pOut = 0x80},
         {.what = "CMP equal", .code = {0xC9, 0x10}, .a = 0x10, .pOut = 0x03},
         {.what = "CPX $00 vs $01", .code = {0xE0, 0x01}, .x = 0x00, .pOut = 0x80},
