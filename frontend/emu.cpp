@@ -203,9 +203,19 @@ std::string Emu::SnapshotPath() const {
 
 void Emu::MenuSnapshot() {
     // The persistent image of the drawing picture at its current size; every snapshot replaces the last.
-    // A snapshot that cannot be written is not reported (nothing else in the window reports either).
+    // One that cannot be written says so: a silent failure would look like success.
     if (createHome_) MakeUserFolder(home_);
-    WriteBmp(s_->Pant[0], place_.width, place_.height, SnapshotPath().c_str());
+    const std::string path = SnapshotPath();
+    if (!WriteBmp(s_->Pant[0], place_.width, place_.height, path.c_str()))
+        tk_.MessageBox(SnapshotFailedText(path), kAppTitle, Icon::Critical);
+}
+
+std::string SnapshotFailedText(const std::string& path) {
+    return "The snapshot could not be written to " + path + ".";
+}
+
+std::string SkinFailedText(const std::string& path) {
+    return "The skin picture " + path + " could not be read (JPEG, GIF and BMP pictures can be shown).";
 }
 
 uint8_t& Emu::KeyTarget() { return recorder_ ? recordedPad_ : m_->PadState; }

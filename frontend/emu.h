@@ -187,4 +187,9 @@ private:
 // Reads "CPU Cycles": a whole number clamped to 80..115; empty or not a whole number gives 115.
 int16_t CyclesFromSetting(const std::string& text);
 
+// The texts of the boxes that report a snapshot that could not be written and a skin picture that could not
+// be read, naming the file (both titled with the application's title).
+std::string SnapshotFailedText(const std::string& path);
+std::string SkinFailedText(const std::string& path);
+
 }  // namespace lumbra

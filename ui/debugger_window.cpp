@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "frontend/emu.h"
+#include "ui/program_icon.h"
 #include "ui/twips.h"
 
 namespace lumbra {
@@ -48,6 +49,7 @@ QString WithoutCr(const std::string& text) {
 DebuggerWindow::DebuggerWindow(Emu& emu, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window), emu_(emu) {
     setWindowTitle("Debugger");
+    setWindowIcon(ProgramIcon());
     // The designed size is taken as the inside of the window, so the buttons' row fits under the boxes.
     setFixedSize(Px(kWidthTwips), Px(kHeightTwips));
 

@@ -29,6 +29,7 @@
 #include "ui/keys_window.h"
 #include "ui/options_dialog.h"
 #include "ui/picture_widget.h"
+#include "ui/program_icon.h"
 
 namespace lumbra {
 
@@ -51,6 +52,7 @@ static_assert(Qt::Key_Up - Qt::Key_Left == kKeyUp - kKeyLeft && Qt::Key_Right - 
 MainWindow::MainWindow(const std::string& home, bool createHome)
     : QMainWindow(nullptr), QtToolkit(this), emu_(*this, home, createHome) {
     setWindowTitle("Lumbra 32 0.17 Graywind");
+    setWindowIcon(ProgramIcon());
     // Maximized; its normal size is the screen's too, for desktops without a window manager to maximize it.
     if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());
     setWindowState(Qt::WindowMaximized);
@@ -280,8 +282,7 @@ void MainWindow::ShowAbout() {
 // --- skins -----------------------------------------------------------------------------------------------
 
 bool MainWindow::LoadSkin(const QString& fileName) {
-    // A file that is not a readable picture leaves the current skin; Qt's reader says nothing, and neither
-    // does the window.
+    // A file that is not a readable picture leaves the current skin (the Skin menu then says so).
     QPixmap picture;
     if (!picture.load(fileName)) return false;
     image1_->setPixmap(picture);
@@ -299,7 +300,9 @@ void MainWindow::ShowDefaultSkin() {
 void MainWindow::MenuSkinLoad() {
     const std::optional<FileChoice> file = AskOpenFileName(kSkinFilter);
     if (!file || file->fileName.empty()) return;  // cancelled: the current skin stays
-    LoadSkin(QString::fromStdString(file->fileName));
+    // A file that is not a readable picture keeps the current skin, and says so.
+    if (!LoadSkin(QFile::decodeName(QByteArray::fromStdString(file->fileName))))
+        MessageBox(SkinFailedText(file->fileName), kAppTitle, Icon::Critical);
 }
 
 // --- opening files ----------------------------------------------------------------------------------------
@@ -400,7 +403,40 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (!loaded_) {
         loaded_ = true;
         emu_.Load();
+        // Without a window manager nothing gives the window the keyboard: it takes it itself, so that the
+        // shortcuts and the pad keys work before the first click.
+        activateWindow();
+        raise();
     }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    // Back from maximized, the window gets the size it had before, which was the screen's: with a window
+    // manager's frame around it the status bar would lie below the screen. Once the window manager has
+    // placed it, it is made to fit inside the screen's available area, frame included.
+    if ((old & Qt::WindowMaximized) && windowState() == Qt::WindowNoState)
+        QTimer::singleShot(0, this, [this] { FitOnScreen(); });
+}
+
+void MainWindow::FitOnScreen() {
+    if (windowState() != Qt::WindowNoState || !screen()) return;
+    const QRect inner = geometry(), outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QRect fitted = FitFrameInside(inner, frame, screen()->availableGeometry());
+    if (fitted != inner) setGeometry(fitted);
+}
+
+QRect FitFrameInside(const QRect& wanted, const QMargins& frame, const QRect& available) {
+    const int width = std::max(1, std::min(wanted.width(), available.width() - frame.left() - frame.right()));
+    const int height = std::max(1, std::min(wanted.height(), available.height() - frame.top() - frame.bottom()));
+    const int minLeft = available.left() + frame.left(), minTop = available.top() + frame.top();
+    const int left = std::clamp(wanted.left(), minLeft, std::max(minLeft, available.right() + 1 - frame.right() - width));
+    const int top = std::clamp(wanted.top(), minTop, std::max(minTop, available.bottom() + 1 - frame.bottom() - height));
+    return QRect(left, top, width, height);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

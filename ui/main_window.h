@@ -73,6 +73,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Leaving the maximized state keeps the window, frame included, on the screen.
+    void changeEvent(QEvent* event) override;
     // Closing the window ends the program at once, whatever is running.
     void closeEvent(QCloseEvent* event) override;
     // A file dropped on the window is opened as the command line's ROM is (after the drop has finished).
@@ -88,6 +90,7 @@ private:
     void LayoutPictures();
     void MenuSkinLoad();
     void OpenRecent(const std::string& fileName);
+    void FitOnScreen();
     void ReleasePad();
     DebuggerWindow& Debugger();
 
@@ -115,5 +118,9 @@ private:
 
 // The front end's key code of a Qt key that drives the pad (a key of KeyMap), or 0 for any other key.
 int PadKeyCode(int qtKey);
+
+// The geometry (inside its frame) of a window wanted at `wanted` whose frame, with these margins, must lie
+// inside the available area: as large as wanted where it fits, smaller where it does not, and moved inside.
+QRect FitFrameInside(const QRect& wanted, const QMargins& frame, const QRect& available);
 
 }  // namespace lumbra

@@ -5,6 +5,11 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QDateTime>
+#include <QTreeView>
 #include <QMessageBox>
 #include <algorithm>
 #include <cstdio>
@@ -78,6 +83,29 @@ QMessageBox::Icon QtIcon(Icon icon) {
     }
     return QMessageBox::NoIcon;
 }
+// The dialog's detail view starts with columns too narrow for their texts (the modification time is cut
+// in the middle): each column other than the name is made as wide as its heading and a sample of its
+// longest usual text, and the dialog wide enough to show them beside a readable name column.
+void ShowColumnsWhole(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    if (!view) return;
+    QHeaderView* header = view->header();
+    const QFontMetrics metrics(view->font());
+    const QString samples[] = {QString(), QStringLiteral("1023.9 KiB"), QStringLiteral("NES File"),
+                               QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)),
+                                                  QLocale::ShortFormat)};
+    int wanted = 0;
+    for (int column = 1; column < header->count() && column < 4; ++column) {
+        const QString heading = view->model() ? view->model()->headerData(column, Qt::Horizontal).toString() : QString();
+        const int width = std::max(metrics.horizontalAdvance(samples[column]), metrics.horizontalAdvance(heading)) +
+                          3 * metrics.averageCharWidth();
+        header->resizeSection(column, width);
+        wanted += width;
+    }
+    const int nameColumn = 24 * metrics.averageCharWidth();
+    dialog.resize(std::max(dialog.width(), wanted + nameColumn + 200), dialog.height());
+}
+
 }  // namespace
 
 void QtToolkit::MessageBox(const std::string& text, const std::string& title, Icon icon) {
@@ -103,6 +131,7 @@ std::optional<FileChoice> QtToolkit::AskOpenFileName(const std::string& filter) 
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
+        ShowColumnsWhole(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         const QString name = dialog.selectedFiles().constFirst();
         lastFolder_ = QFileInfo(name).absolutePath();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "emu_fixture.h"
@@ -235,6 +236,19 @@ TEST_F(EmuTest, StartAtResetVectorTakesEffectAtTheNextReset) {
     obs.frames = 0;
     emu->MenuReset();
     EXPECT_GT(Counter16(m()), 0);
+}
+
+TEST_F(EmuTest, ASnapshotThatCannotBeWrittenSaysSo) {
+    Boot();
+    std::filesystem::create_directory(home.file("snap001.bmp"));  // a folder where the picture should go
+    emu->MenuSnapshot();
+    ASSERT_EQ(tk.messages.size(), 1u);
+    EXPECT_EQ(tk.messages[0], (Message{"The snapshot could not be written to " + home.file("snap001.bmp") + ".",
+                                       kAppTitle, Icon::Critical}));
+    std::filesystem::remove(home.file("snap001.bmp"));
+    emu->MenuSnapshot();
+    EXPECT_EQ(tk.messages.size(), 1u);  // written: nothing to say
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.file("snap001.bmp")));
 }
 
 }  // namespace

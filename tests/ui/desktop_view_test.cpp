@@ -135,3 +135,4 @@ TEST(LimitSpeed, TheWaitHandlesEventsUntilTheDeadline) {
 
 }  // namespace
 }  // namespace lumbra::test
+

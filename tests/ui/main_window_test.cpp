@@ -11,7 +11,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
+#include "ui/debugger_window.h"
 #include "ui/keys_window.h"
 #include "ui_support.h"
 
@@ -194,6 +196,22 @@ TEST(MainWindow, Skins) {
     EXPECT_TRUE(def->isVisible());
     EXPECT_FALSE(own->isVisible());
 
+    // Chosen from the menu, a file that is not a picture is reported, naming it.
+    QString reported;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+        edit->setText(QString::fromStdString(junk));
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            reported = box->windowTitle() + ": " + box->text();
+            box->accept();
+        });
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Find(*s.window, "mnuskinload")->trigger();
+    EXPECT_EQ(reported, QString::fromStdString("Lumbra 32: The skin picture " + junk +
+                                               " could not be read (JPEG, GIF and BMP pictures can be shown)."));
+    EXPECT_TRUE(def->isVisible());
+
     // Cancelling the skin dialog leaves the skin too.
     WhenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
     Find(*s.window, "mnuskinload")->trigger();
@@ -270,6 +288,51 @@ TEST(MainWindow, OptionsIsOneKeptModalWindowAndPauses) {
     }
     EXPECT_NE(seen[0], nullptr);
     EXPECT_EQ(seen[0], seen[1]);
+}
+
+TEST(MainWindowGeometry, BackFromMaximizedTheFrameFitsTheScreen) {
+    const QRect screen(0, 0, 1280, 1024);
+    const struct {
+        QRect wanted;
+        QMargins frame;
+        QRect expected;
+    } cases[] = {
+        {QRect(0, 0, 1280, 1024), QMargins(1, 24, 1, 4), QRect(1, 24, 1278, 996)},  // the screen's size plus a frame
+        {QRect(0, 0, 1280, 1024), QMargins(), QRect(0, 0, 1280, 1024)},              // no window manager: unchanged
+        {QRect(100, 50, 800, 600), QMargins(1, 24, 1, 4), QRect(100, 50, 800, 600)}, // fits: unchanged
+        {QRect(900, 700, 800, 600), QMargins(1, 24, 1, 4), QRect(479, 420, 800, 600)},  // moved back inside
+        {QRect(-50, -30, 400, 300), QMargins(2, 20, 2, 2), QRect(2, 20, 400, 300)},
+    };
+    for (const auto& c : cases) {
+        const QRect got = FitFrameInside(c.wanted, c.frame, screen);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_TRUE(screen.contains(got.marginsAdded(c.frame)));
+    }
+    // A panel at the top of the screen takes its part of the available area.
+    EXPECT_EQ(FitFrameInside(QRect(0, 0, 1280, 1024), QMargins(1, 24, 1, 4), QRect(0, 30, 1280, 994)),
+              QRect(1, 54, 1278, 966));
+}
+
+TEST(MainWindow, TheMainAndDebuggerWindowsShowTheProgramsIcon) {
+    ShownWindow s;
+    s.window->findChild<QAction*>("Menu_Emu_Debugg")->trigger();
+    const QImage drawn(QString::fromStdString((std::filesystem::path(LUMBRA_FIXTURES).parent_path().parent_path() / "data/icons/lumbra32-32.png").string()));
+    ASSERT_FALSE(drawn.isNull());
+    for (QWidget* w : {static_cast<QWidget*>(s.window.get()), static_cast<QWidget*>(s.window->debugger())}) {
+        const QIcon icon = w->windowIcon();
+        EXPECT_EQ(icon.availableSizes().size(), 8) << w->windowTitle().toStdString();
+        // The drawing's own pixels (alpha premultiplication may shift a partly transparent edge by a step).
+        const QImage shown = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage want = drawn.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), QSize(32, 32));
+        int worst = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const QRgb a = shown.pixel(x, y), b = want.pixel(x, y);
+                for (int shift : {0, 8, 16, 24}) worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+            }
+        EXPECT_LE(worst, 2) << w->windowTitle().toStdString();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -107,6 +110,28 @@ TEST(DragAndDrop, ADroppedFileOpensAsTheCommandLineRomDoes) {
     s.emu().SetObserver(nullptr);
     EXPECT_TRUE(s.emu().cart().RomLoaded);
     EXPECT_EQ(Entries(w).first(), QString("&1 ") + QString::fromStdString(DemoRom()));
+}
+
+TEST(OpenDialog, ItsColumnsAreWideEnoughForTheirTextsAtTheFirstShowing) {
+    ShownWindow s;
+    s.home.Write("a game with a name.nes", std::vector<uint8_t>(40000, 0));
+    std::filesystem::create_directory(s.home.file("folder"));
+    QStringList clipped;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        d->setDirectory(QString::fromStdString(s.home.path().string()));
+        auto* view = d->findChild<QTreeView*>("treeView");
+        ASSERT_NE(view, nullptr);
+        WaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; });
+        for (int column = 1; column <= 3; ++column) {
+            // What the column's cells and heading need, against what they get.
+            const int needed = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column), view->header()->sectionSizeHint(column));
+            if (view->header()->sectionSize(column) < needed)
+                clipped << QString("%1: %2 < %3").arg(column).arg(view->header()->sectionSize(column)).arg(needed);
+        }
+        d->reject();
+    });
+    s.window->AskOpenFileName("NES ROMz (*.NES)|*.NES");
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(", ").toStdString();
 }
 
 }  // namespace
