@@ -36,8 +36,12 @@ void Breakpoints::Clear() {
 
 void Breakpoints::Rebuild() {
     enabled_.reset();
+    anyEnabled_ = false;
     for (const Breakpoint& b : list_) {
-        if (b.enabled) enabled_.set(b.address);
+        if (b.enabled) {
+            enabled_.set(b.address);
+            anyEnabled_ = true;
+        }
     }
 }
 

@@ -24,7 +24,8 @@ public:
     void Remove(uint16_t address);
     void SetEnabled(uint16_t address, bool enabled);
     void Clear();
-    bool anyEnabled() const { return enabled_.any(); }
+    // Asked before every interpreter call (33 a frame): kept as a flag, not a scan of the 8 KiB set.
+    bool anyEnabled() const { return anyEnabled_; }
     // RegPC is 32 bits wide; only $0000-$FFFF can be a breakpoint.
     bool Hit(int32_t pc) const { return pc >= 0 && pc <= 0xFFFF && enabled_.test(static_cast<size_t>(pc)); }
 
@@ -32,6 +33,7 @@ private:
     void Rebuild();
     std::vector<Breakpoint> list_;
     std::bitset<65536> enabled_;
+    bool anyEnabled_ = false;
 };
 
 // Several hooks in a row; the first that stops the interpreter ends the row for that instruction.
