@@ -4,10 +4,24 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdlib>
 
 #include "frontend/run_session.h"
 #include "settings/settings_folder.h"
 #include "ui/main_window.h"
+
+namespace {
+
+// The session of the command line's run while it is active. The window's Exit, its close box and a fatal
+// message end the program with std::exit from inside the run; the trace is then closed on the way out,
+// and a trace that could not be written is still named on stderr.
+lumbra::RunSession* activeSession = nullptr;
+
+void CloseActiveSession() {
+    if (activeSession) activeSession->Stop();
+}
+
+}  // namespace
 
 int RunDesktop(int argc, char** argv, const lumbra::RunOptions& o) {
     QApplication app(argc, argv);
@@ -15,6 +29,8 @@ int RunDesktop(int argc, char** argv, const lumbra::RunOptions& o) {
     lumbra::MainWindow window(folder.path, folder.createOnWrite);
     lumbra::RunSession session(o);
     if (!session.Begin(window.emu())) return 1;
+    activeSession = &session;
+    std::atexit(CloseActiveSession);
     window.show();  // maximized; the load handler runs here
     // A paced run also reports how evenly its frames came (Limit Speed is read by the load handler).
     if (o.bench && window.emu().SpeedLimit()) session.RecordIntervals();
@@ -34,6 +50,8 @@ int RunDesktop(int argc, char** argv, const lumbra::RunOptions& o) {
             if (o.Measured()) QCoreApplication::exit(status);
         });
     }
-    return app.exec();
+    const int status = app.exec();
+    activeSession = nullptr;
+    return status;
 }
 #endif

@@ -1,6 +1,8 @@
 // The desktop program as a child process (offscreen platform, inherited from the test program).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "demo_cartridge.h"
 #include "fixtures.h"
 #include "process.h"
@@ -66,6 +68,18 @@ TEST(DesktopProgram, WithoutADisplayItSaysSoAndExitsWith64) {
     const auto headless = RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
                                                       "QT_QPA_PLATFORM", Lumbra32(), "--headless", "absent.nes"});
     EXPECT_EQ(headless.status, 2) << "--headless needs no display: " << headless.err;
+}
+
+TEST(DesktopProgram, ALostTraceIsNamedAndGivesStatus1) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    TempDir dir;
+    PrgBuilder idle;
+    idle.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);
+    const std::vector<uint8_t> chr(8192, 0);
+    const auto r = RunProgram(Lumbra32(), {"--home", dir.path().string(), "--frames", "2", "--trace", "/dev/full",
+                                           dir.Write("idle.nes", MakeInes(idle.bytes(), chr))});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lumbra32: cannot write /dev/full\n"), std::string::npos) << r.err;
 }
 
 TEST(DesktopProgram, BadUsage) {
