@@ -2,9 +2,10 @@
 // of 8 x 115 cycles plus the previous block's overshoot, as the run loop calls it. Reported: emulated
 // instructions per second.
 //   Crc32Blocks      a bit-at-a-time CRC-32 over a 256-byte buffer in RAM, repeated forever (CPU-bound code)
-//   WaitLoopBlocks   CMP zp / BEQ back to it, the loop games spin in while they wait for vertical blank
-//   Placement/...    both workloads with the Machine placed at eight offsets from a 4 KiB boundary
-//                    (0 to 4096 bytes): the speed must not depend on where the Machine lies in memory
+//   WaitLoopBlocks   CMP zp / BEQ back to it, the loop games spin in while they wait for vertical blank,
+//                    advanced in one step; WaitLoopBlocks/each runs every instruction (IdleSkip off)
+//   Placement/...    both workloads, every instruction run, with the Machine placed at eight offsets from a
+//                    4 KiB boundary (0 to 4096 bytes): the speed must not depend on where it lies in memory
 //
 //   bench_cpu                                   the timed runs
 //   bench_cpu --benchmark_filter=fixed          a fixed 20,000 blocks of the CRC-32, for counting host
@@ -154,8 +155,9 @@ struct Workload {
     }
 };
 
-void RunBlocks(benchmark::State& state, Program program, size_t offset) {
+void RunBlocks(benchmark::State& state, Program program, size_t offset, bool idleSkip = true) {
     Workload w(program, offset);
+    w.m->IdleSkip = idleSkip;
     if (!w.Verify()) {
         state.SkipWithError("the 6502 CRC-32 does not match the host's");
         return;
@@ -177,9 +179,10 @@ void RunBlocks(benchmark::State& state, Program program, size_t offset) {
 
 void Crc32Blocks(benchmark::State& state) { RunBlocks(state, Program::Crc32, 0); }
 void WaitLoopBlocks(benchmark::State& state) { RunBlocks(state, Program::WaitLoop, 0); }
+void WaitLoopEach(benchmark::State& state) { RunBlocks(state, Program::WaitLoop, 0, false); }
 void Placement(benchmark::State& state) {
     RunBlocks(state, state.range(0) == 0 ? Program::Crc32 : Program::WaitLoop,
-              static_cast<size_t>(state.range(1)));
+              static_cast<size_t>(state.range(1)), false);
 }
 
 // Eight offsets spread over 0..4096 bytes, each a multiple of 8 (the Machine's alignment).
@@ -192,6 +195,7 @@ void PlacementArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(Crc32Blocks);
 BENCHMARK(Crc32Blocks)->Name("Crc32Blocks/fixed")->Iterations(20000);
 BENCHMARK(WaitLoopBlocks);
+BENCHMARK(WaitLoopEach)->Name("WaitLoopBlocks/each");
 BENCHMARK(Placement)->ArgNames({"wait", "offset"})->Apply(PlacementArgs);
 
 }  // namespace

@@ -353,16 +353,16 @@ L32_INLINE void Brk(Cpu& r) {
 // A game waiting for vertical blank spins in a loop of two instructions: a load, compare or BIT of one
 // cell, and a branch back to it (LDA $10 / BEQ back, CMP $10 / BEQ back, BIT $2002 / BPL back). Such a loop
 // is recognised when its branch is taken, and it is then advanced in one step by as many whole turns as the
-// rest of the budget holds; the last (at most two) instructions run as usual, so the call ends on exactly
-// the instruction, cycle count and overshoot it would have reached one instruction at a time.
+// rest of the budget holds. The last turn, cut by the budget, runs as usual: its polled instruction always
+// runs (it starts with cycles left), so the call ends on exactly the instruction, registers, flags,
+// EffAddr, cycle count and overshoot it would have reached one instruction at a time.
 //
 // Why nothing can change the polled value inside a call: during ExecuteCpu, only the instructions it runs
 // touch the machine. Vertical blank and the sprite-0 bit are set by the run loop between blocks, the NMI is
 // entered between blocks, the pad changes only in the key events of the run loop's yields, and there is no
-// IRQ. The loop's own two instructions write nothing. So the turns are skipped only when the present state
-// is already what one more turn would leave: the polled value gives the registers and flags they hold now,
-// EffAddr is the polled address and the branch is taken. Every skipped turn would then have left the
-// machine exactly as it is, except for the cycles and the instruction count, which are added.
+// IRQ. The loop's own two instructions write nothing. So every skipped turn reads the same value, leaves the
+// same flags, and takes its branch when those flags take it: the turns are skipped only then, and each would
+// have changed nothing but the cycles and the instruction count, which are added.
 //
 // Which cells: RAM ($0000-$1FFF, with its mirrors), whose reads have no side effect; and the status port
 // (port 2 of $2000-$3FFF), whose read clears bits 6 and 7 of PpuStatus: the loop is skipped only when both
@@ -379,8 +379,8 @@ struct Skip {
     int instructions;
 };
 
-// The whole turns that fit in `left` of the loop that starts at RegPC, just reached by a taken branch of
-// OpValue (the registers are stored).
+// The whole turns that fit in `left` of the loop that starts at RegPC, just reached by the taken branch
+// CurOpcode with offset OpValue (the registers are stored).
 [[gnu::noinline]] Skip WaitLoopTurns(const Machine& m, int left) {
     const auto pc = static_cast<uint32_t>(m.RegPC);
     const int op = Direct(m, pc);
@@ -388,7 +388,6 @@ struct Skip {
     const int length = mode == ZeroPage ? 2 : mode == Absolute ? 3 : 0;
     if (length == 0 || m.OpValue != -(length + 2)) return {0, 0};
     const int32_t address = mode == ZeroPage ? Direct(m, pc + 1) : Direct(m, pc + 1) + 256 * Direct(m, pc + 2u);
-    if (m.EffAddr != address) return {0, 0};
     int value;
     const auto cell = static_cast<uint32_t>(address);
     if (cell < 0x2000) {
@@ -398,27 +397,44 @@ struct Skip {
     } else {
         return {0, 0};
     }
-    // Whether one more turn's polled instruction would leave the registers and flags as they are.
-    const bool n = m.FlagN, z = m.FlagZ, c = m.FlagC;
-    const auto loads = [&](int reg) { return reg == value && n == ((value & 0x80) != 0) && z == (value == 0); };
+    // The flags every turn's polled instruction leaves (the value never changes), and so whether every
+    // turn's branch is taken.
+    bool n = false, z = false, c = m.FlagC, v = m.FlagV;
+    const auto loads = [&](int reg) {
+        n = reg & 0x80;
+        z = reg == 0;
+    };
     const auto compares = [&](int reg) {
         const int d = reg - value;
-        return c == (d >= 0) && z == (d == 0) && n == ((d & 0x80) != 0);
+        c = d >= 0;
+        z = d == 0;
+        n = d & 0x80;
     };
-    bool same = false;
     switch (kGrid[op].ins) {
-        case Ins::LDA: same = loads(m.RegA); break;
-        case Ins::LDX: same = loads(m.RegX); break;
-        case Ins::LDY: same = loads(m.RegY); break;
-        case Ins::CMP: same = compares(m.RegA); break;
-        case Ins::CPX: same = compares(m.RegX); break;
-        case Ins::CPY: same = compares(m.RegY); break;
+        case Ins::LDA: case Ins::LDX: case Ins::LDY: loads(value); break;
+        case Ins::CMP: compares(m.RegA); break;
+        case Ins::CPX: compares(m.RegX); break;
+        case Ins::CPY: compares(m.RegY); break;
         case Ins::BIT:
-            same = n == ((value & 0x80) != 0) && z == ((m.RegA & value) == 0) && m.FlagV == ((value & 0x40) != 0);
+            n = value & 0x80;
+            z = (m.RegA & value) == 0;
+            v = value & 0x40;
             break;
+        default: return {0, 0};
+    }
+    bool taken = false;
+    switch (kGrid[m.CurOpcode & 0xFF].ins) {
+        case Ins::BPL: taken = !n; break;
+        case Ins::BMI: taken = n; break;
+        case Ins::BVC: taken = !v; break;
+        case Ins::BVS: taken = v; break;
+        case Ins::BCC: taken = !c; break;
+        case Ins::BCS: taken = c; break;
+        case Ins::BNE: taken = !z; break;
+        case Ins::BEQ: taken = z; break;
         default: break;
     }
-    if (!same) return {0, 0};
+    if (!taken) return {0, 0};
     // One turn: the polled instruction, then the branch (2 cycles, 1 more taken).
     const int turn = kGrid[op].cycles + 3;
     const int turns = left / turn;
