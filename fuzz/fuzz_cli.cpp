@@ -49,7 +49,7 @@ void CheckParse(const std::vector<std::string>& args) {
         CheckReason(error);
         return;
     }
-    if (o.help) return;
+    if (o.help || o.version) return;  // both answer at once and look at nothing else
     if (o.frames && *o.frames < 0) Fail("negative --frames", std::to_string(*o.frames));
     if (o.pc && (*o.pc < 0 || *o.pc > 0xFFFF)) Fail("--pc out of range", std::to_string(*o.pc));
     if (o.rom.empty() && (o.headless || o.HasRunOptions())) Fail("a run without a ROM", args.empty() ? "" : args[0]);
