@@ -16,6 +16,10 @@
 #include "fixtures.h"
 #include "ui_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace lumbra::test {
 namespace {
 
@@ -24,6 +28,11 @@ namespace {
 // still run a second later, with 8 should it return at all.
 [[noreturn]] void RunAndEnd(const std::string& home, const std::string& rom,
                             const std::function<void(MainWindow&)>& end) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The program ends at once, with the window and the fonts it loaded still held: nothing there is lost
+    // while the process runs, so the leak check at exit has nothing to say about this child.
+    __lsan_disable();
+#endif
     MainWindow w(home);
     w.show();
     w.activateWindow();
