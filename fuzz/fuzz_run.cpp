@@ -7,7 +7,7 @@
 // and the image (raw bytes, any length). With one separator the parts are the settings and the image;
 // with none the whole rest is the image. The options byte: bit 0 --reset-vector, bits 1-2 the frames
 // (1-4), bit 3 --trace, bit 4 --pc C000, bit 5 the presentation step (a toolkit that shows the display
-// picture, as the window does) on.
+// picture, as the window does) on, bit 6 --record-input, bit 7 --break C003.
 //
 // Checks (abort on failure): the program never ends on an output it could not write (the folder is its
 // own), never runs past its frames (a cap of blocks stands guard), and a fatal end comes only through the
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const fs::path& folder = Folder();
     std::error_code ec;
-    for (const char* name : {"lumbra32.ini", "trace.txt", "ram.bin", "shot.bmp"}) fs::remove(folder / name, ec);
+    for (const char* name : {"lumbra32.ini", "trace.txt", "ram.bin", "shot.bmp", "input.txt"}) fs::remove(folder / name, ec);
     if (!settings.empty()) Put(folder / "lumbra32.ini", settings);
     const fs::path rom = folder / "rom.nes";
     Put(rom, image);
@@ -125,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.resetVector = flags & 1;
     if (flags & 0x10) o.pc = 0xC000;
     if (flags & 0x08) o.trace = (folder / "trace.txt").string();
+    if (flags & 0x40) o.recordInput = (folder / "input.txt").string();
+    if (flags & 0x80) o.breaks = {0xC003};
     o.dumpRam = (folder / "ram.bin").string();
     o.snapshot = (folder / "shot.bmp").string();
     std::string error;
