@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/display_sizes.h"
+#include "settings/setting_keys.h"
 
 namespace lumbra {
 
@@ -53,7 +54,7 @@ struct Choices {
     bool doubleBuffer = true;     // "Doubble Buffer"
     bool useMask = true;          // "Use Mask"
     bool dirtyRectangles = true;  // "Dirty Retangle"
-    std::string cpuCycles = "115";
+    std::string cpuCycles = std::to_string(setting::kMaxCycles);
     // Indexes into kDisplaySizes and kFrameSkipCaptions. An index outside 0..4 (nothing in the window can
     // make one) reads as the design-time choice.
     int resolution = 3;

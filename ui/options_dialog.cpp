@@ -50,7 +50,7 @@ OptionsDialog::OptionsDialog(Emu& emu, QWidget* parent) : QDialog(parent), emu_(
     AddCheck(miscLayout, "Check4", kTeamCaption, true, false);
     fullDraw_ = AddCheck(miscLayout, "Check9", kFullDrawCaption, false, true);
     auto* cyclesRow = new QHBoxLayout;
-    cycles_ = new QLineEdit("115");
+    cycles_ = new QLineEdit(QString::number(setting::kMaxCycles));
     cycles_->setObjectName("CPUCycles");
     cycles_->setMaximumWidth(48);
     auto* cyclesLabel = new QLabel(kCyclesCaption);
