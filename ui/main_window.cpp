@@ -417,8 +417,19 @@ void MainWindow::changeEvent(QEvent* event) {
     // Back from maximized, the window gets the size it had before, which was the screen's: with a window
     // manager's frame around it the status bar would lie below the screen. Once the window manager has
     // placed it, it is made to fit inside the screen's available area, frame included.
-    if ((old & Qt::WindowMaximized) && windowState() == Qt::WindowNoState)
-        QTimer::singleShot(0, this, [this] { FitOnScreen(); });
+    // The window manager reports the restored size and puts its frame back a little later, in steps: for a
+    // second, every resize is looked at, and so is the window a few times, each fit made with the frame as
+    // it is then.
+    if ((old & Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
+        fitPending_ = true;
+        for (int ms : {0, 150, 400, 1000}) QTimer::singleShot(ms, this, [this] { FitOnScreen(); });
+        QTimer::singleShot(1000, this, [this] { fitPending_ = false; });
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (fitPending_) FitOnScreen();
 }
 
 void MainWindow::FitOnScreen() {

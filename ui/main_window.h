@@ -75,6 +75,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Leaving the maximized state keeps the window, frame included, on the screen.
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Closing the window ends the program at once, whatever is running.
     void closeEvent(QCloseEvent* event) override;
     // A file dropped on the window is opened as the command line's ROM is (after the drop has finished).
@@ -106,6 +107,7 @@ private:
     QAction* fullScreen_ = nullptr;
     QAction* leaveFullScreen_ = nullptr;
     Qt::WindowStates stateBeforeFullScreen_ = Qt::WindowMaximized;
+    bool fitPending_ = false;  // back from maximized, the fit on the screen is still to be made
     std::array<PicturePlace, 2> places_{};
     std::array<QLabel*, 4> panels_{};
     std::array<PictureWidget*, 2> pant_{};

@@ -85,7 +85,8 @@ QMessageBox::Icon QtIcon(Icon icon) {
 }
 // The dialog's detail view starts with columns too narrow for their texts (the modification time is cut
 // in the middle): each column other than the name is made as wide as its heading and a sample of its
-// longest usual text, and the dialog wide enough to show them beside a readable name column.
+// longest usual text, and the dialog wide enough to show them beside a readable name column, which takes
+// the rest.
 void ShowColumnsWhole(QFileDialog& dialog) {
     auto* view = dialog.findChild<QTreeView*>("treeView");
     if (!view) return;
@@ -102,6 +103,8 @@ void ShowColumnsWhole(QFileDialog& dialog) {
         header->resizeSection(column, width);
         wanted += width;
     }
+    // The name column takes the width that is left, so nothing needs a scroll bar across.
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
     const int nameColumn = 24 * metrics.averageCharWidth();
     dialog.resize(std::max(dialog.width(), wanted + nameColumn + 200), dialog.height());
 }
