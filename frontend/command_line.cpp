@@ -280,15 +280,17 @@ std::string UsageText() {
         "       lumbra32 --version | --help\n"
         "\n"
         "Options of both (all but --home are for the run of the ROM given):\n";
-    for (const Option& option : kOptions) {
-        std::string left = option.name;
-        if (option.takes != Takes::Nothing) left = left + " " + option.valueName;
+    const auto line = [&text](std::string left, const char* help) {
         left.resize(std::max<size_t>(left.size() + 1, 25), ' ');
-        text += "  " + left + option.help + "\n";
-    }
+        text += "  " + left + help + "\n";
+    };
+    for (const Option& option : kOptions)
+        line(option.takes == Takes::Nothing ? option.name : std::string(option.name) + " " + option.valueName,
+             option.help);
+    // Handled before the others: each ends the program at once.
+    line("--version", "print the program's name and version");
+    line("--help, -h", "print this text and the settings folder in use");
     text +=
-        "  --version        print the program's name and version\n"
-        "  --help, -h       print this text and the settings folder in use\n"
         "\n"
         "Exit status: 0 done, 1 an output file could not be written or an expectation failed (one line on\n"
         "stderr each), 2 the cartridge could not be opened, 3 the emulation ended on a fatal message, 64 bad\n"

@@ -54,8 +54,16 @@ instructions() {
 }
 plain=$(instructions)
 [ ! -e "$config" ] || fail "a run that writes no setting made $config"
+
+# Writing: the window records the cartridge it opened in File > Recent, which makes the folder, mode 0700.
+if [ "$have_gui" = 1 ]; then
+  "$lumbra32" --frames 2 "$rom" >/dev/null || fail "the window's run of $rom failed"
+  [ "$(stat -c %a "$config")" = 700 ] || fail "$config is missing or not mode 0700"
+  grep -qF "$rom" "$config/lumbra32.ini" || fail "the window wrote no Recent entry into $config/lumbra32.ini"
+fi
+
 mkdir -p "$config"
-printf '[Options]\r\nCPU Cycles=80\r\n' >"$config/lumbra32.ini"
+printf '[Options]\r\nCPU Cycles=80\r\n' >>"$config/lumbra32.ini"
 slow=$(instructions)
 [ -n "$plain" ] && [ -n "$slow" ] && [ "$slow" -lt "$plain" ] ||
   fail "the setting in $config was not read ($slow instructions with 80 cycles, $plain without)"
@@ -63,4 +71,4 @@ slow=$(instructions)
 # Nothing was written in the prefix.
 changed=$(find "$prefix" -newer "$stamp")
 [ -z "$changed" ] || fail "written in the read-only prefix: $changed"
-echo "settings read from $config; nothing written in $prefix"
+echo "settings read from and written to $config; nothing written in $prefix"
