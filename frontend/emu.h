@@ -126,6 +126,7 @@ public:
     // Traces every instruction while set (the plain interpreter runs otherwise). A hook that stops the
     // interpreter ends the run at once: the loop leaves with Paused set.
     void SetTrace(TraceHook* t) { hook_.next = t; }
+    TraceHook* trace() const { return hook_.next; }
     // PC breakpoints; the hooked interpreter runs only while one is enabled or a trace is set.
     Breakpoints& breakpoints() { return hook_.points; }
 

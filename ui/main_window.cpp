@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -23,7 +24,10 @@
 
 #include "frontend/recent_files.h"
 #include "frontend/window_scale.h"
+#include "core/file_io.h"
+#include "frontend/input_recorder.h"
 #include "ui/about_window.h"
+#include "ui/debug_tools_window.h"
 #include "ui/debugger_window.h"
 #include "ui/default_skin.h"
 #include "ui/keys_window.h"
@@ -106,6 +110,9 @@ void MainWindow::BuildMenus() {
     recent_->menuAction()->setObjectName("mnuRecent");
     connect(recent_, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
     add(file, "mnutakeSnap", "Take Snapshot", {}, [this] { emu_.MenuSnapshot(); });
+    recordInput_ = add(file, "mnuRecordInput", "Record &Input...", {}, [this] { MenuRecordInput(); });
+    stopRecording_ = add(file, "mnuStopRecording", "Stop &Recording", {}, [this] { StopRecording(); });
+    stopRecording_->setEnabled(false);
     file->addSeparator();
     add(file, "Menu_File_Exit", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), [] {
         std::fflush(nullptr);
@@ -133,6 +140,7 @@ void MainWindow::BuildMenus() {
     add(skin, "skindef", "Lumbra 32 (Default)", {}, [this] { ShowDefaultSkin(); });
     view->addSeparator();
     add(view, "Menu_Emu_Debugg", "&Debugger", {}, [this] { emu_.MenuDebugger(); });
+    add(view, "mnuDebugTools", "Debug &Tools", {}, [this] { ShowDebugTools(); });
     view->addSeparator();
     scaleToWindow_ = addCheckable(view, "mnuScaleToWindow", "Scale to &Window", {},
                                   [this] { emu_.MenuScaleToWindow(); });
@@ -249,6 +257,47 @@ void MainWindow::RequestRepaintAreas(int index, const PictureArea* areas, int co
 DebuggerWindow& MainWindow::Debugger() {
     if (!debugger_) debugger_ = new DebuggerWindow(emu_, this);
     return *debugger_;
+}
+
+void MainWindow::ShowDebugTools() {
+    if (!debugTools_) debugTools_ = new DebugToolsWindow(emu_, this);
+    debugTools_->show();
+    debugTools_->raise();
+}
+
+void MainWindow::Halted() {
+    if (debugTools_ && debugTools_->isVisible()) debugTools_->Refresh();
+}
+
+void MainWindow::MenuRecordInput() {
+    const QString name = QFileDialog::getSaveFileName(this, "Record Input", QString(), "Pad scripts (*.txt)",
+                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    if (!name.isEmpty()) StartRecording(name.toStdString());
+}
+
+bool MainWindow::StartRecording(const std::string& fileName) {
+    if (emu_.recorder()) return false;  // one recording at a time (the command line's may be running)
+    CFile out = OpenForWriting(fileName);
+    if (!out) {
+        MessageBox("The input cannot be recorded to " + fileName + ".", kAppTitle, Icon::Critical);
+        return false;
+    }
+    recorder_ = std::make_unique<InputRecorder>(std::move(out));
+    recordingFile_ = fileName;
+    emu_.StartRecording(recorder_.get());
+    recordInput_->setEnabled(false);
+    stopRecording_->setEnabled(true);
+    return true;
+}
+
+void MainWindow::StopRecording() {
+    if (!recorder_) return;
+    if (emu_.recorder() == recorder_.get()) emu_.StopRecording();
+    const bool written = recorder_->Finish(emu_.framesCounted());
+    recorder_.reset();
+    recordInput_->setEnabled(true);
+    stopRecording_->setEnabled(false);
+    if (!written) MessageBox("The input could not be recorded to " + recordingFile_ + ".", kAppTitle, Icon::Critical);
 }
 
 void MainWindow::ShowDebugger(bool visible) {

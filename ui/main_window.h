@@ -3,6 +3,7 @@
 // emulator's front-end logic (Emu), for which it is the toolkit.
 #include <QMainWindow>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "frontend/emu.h"
@@ -16,6 +17,8 @@ namespace lumbra {
 
 class PictureWidget;
 class DebuggerWindow;
+class DebugToolsWindow;
+class InputRecorder;
 class KeysWindow;
 class OptionsDialog;
 
@@ -55,6 +58,13 @@ public:
     QMenu* recentMenu() const { return recent_; }
     // A cartridge was read: it goes first in the Recent list.
     void RomOpened(const FileChoice& file) override;
+    // The emulation came to rest: the debug tools read the machine again.
+    void Halted() override;
+
+    // File > Record Input: the pad's key changes from now on written to the file (false when it cannot be
+    // created); File > Stop Recording ends the script at the current frame.
+    bool StartRecording(const std::string& fileName);
+    void StopRecording();
 
     // Full screen (F11, View > Full Screen): the menu bar and the status bar are hidden; Escape or F11 leaves
     // it for the state the window had before.
@@ -67,6 +77,7 @@ public:
     QLabel* loadedSkin() const { return image1_; }
     DebuggerWindow* debugger() const { return debugger_; }
     KeysWindow* keys() const { return keys_; }
+    DebugToolsWindow* debugTools() const { return debugTools_; }
 
 protected:
     // Key preview: pad keys and the "+"/"-" characters are taken before the focused control sees them.
@@ -94,6 +105,8 @@ private:
     void FitOnScreen();
     void ReleasePad();
     DebuggerWindow& Debugger();
+    void MenuRecordInput();
+    void ShowDebugTools();
 
     Emu emu_;
     bool loaded_ = false;
@@ -116,6 +129,11 @@ private:
     DebuggerWindow* debugger_ = nullptr;
     KeysWindow* keys_ = nullptr;
     OptionsDialog* options_ = nullptr;
+    DebugToolsWindow* debugTools_ = nullptr;
+    QAction* recordInput_ = nullptr;
+    QAction* stopRecording_ = nullptr;
+    std::unique_ptr<InputRecorder> recorder_;
+    std::string recordingFile_;
 };
 
 // The front end's key code of a Qt key that drives the pad (a key of KeyMap), or 0 for any other key.

@@ -52,6 +52,9 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
         {"mnuSpeedLimit", "Limit &Speed (60 fps)", ""},
         {"mnuScaleToWindow", "Scale to &Window", ""},
         {"mnuFullScreen", "&Full Screen", "F11"},
+        {"mnuRecordInput", "Record &Input...", ""},
+        {"mnuStopRecording", "Stop &Recording", ""},
+        {"mnuDebugTools", "Debug &Tools", ""},
     };
     for (const Entry& e : entries) {
         QAction* a = Find(*s.window, e.name);
@@ -68,11 +71,11 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
         return t;
     };
     const QList<QAction*> bar = s.window->menuBar()->actions();
-    EXPECT_EQ(texts(bar[0]->menu()), QStringList({"&Open", "&Recent", "Take Snapshot", "", "&Exit"}));
+    EXPECT_EQ(texts(bar[0]->menu()), QStringList({"&Open", "&Recent", "Take Snapshot", "Record &Input...", "Stop &Recording", "", "&Exit"}));
     EXPECT_EQ(texts(bar[1]->menu()), QStringList({"&Start", "&Pause", "&Reset", "Stop", "", "Start at &Reset Vector",
                                                   "Limit &Speed (60 fps)"}));
     EXPECT_EQ(texts(bar[2]->menu()),
-              QStringList({"Options", "Skin", "", "&Debugger", "", "Scale to &Window", "&Full Screen"}));
+              QStringList({"Options", "Skin", "", "&Debugger", "Debug &Tools", "", "Scale to &Window", "&Full Screen"}));
     EXPECT_EQ(texts(bar[3]->menu()), QStringList({"&Keys", "&About"}));
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+// What the debug tools window shows, without a window: memory as hex rows with ASCII, and the name table as
+// the background renderer draws it.
+#include <memory>
+#include <string>
+
+#include "core/machine.h"
+#include "video/screens.h"
+
+namespace lumbra {
+
+enum class MemorySpace { Cpu, Ppu };
+
+// The highest address shown for each space: $FFFF for CpuMem, $3FFF for PpuMem.
+int MemoryEnd(MemorySpace space);
+
+// Rows of 16 cells from $0000 to the end of the space: "C000  78 D8 A2 FF ...  x......." (the low byte of
+// each cell; characters outside printable ASCII shown as '.'). Rows end in '\n', the last one too.
+std::string MemoryRows(const Machine& m, MemorySpace space);
+
+// The name table that PpuCtrl selects, drawn afresh without sprites into a picture of its own (256 x 240 at
+// its top left): the background renderer over copies of the picture memory and of the tile pictures the
+// emulator holds now, with the background switched on for it, so the table shows while the cartridge keeps
+// its background off.
+class NameTableView {
+public:
+    NameTableView() : m_(std::make_unique<Machine>()), s_(std::make_unique<Screens>()) {}
+    const Surface& Draw(const Machine& m, const Screens& current);
+
+private:
+    std::unique_ptr<Machine> m_;
+    std::unique_ptr<Screens> s_;
+};
+
+}  // namespace lumbra

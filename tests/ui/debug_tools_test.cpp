@@ -1,0 +1,232 @@
+// Recording in the window and replaying headless; the debug tools window; a breakpoint reached in the window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "frontend/input_recorder.h"
+#include "process.h"
+#include "ui/debug_tools_window.h"
+#include "ui/debugger_window.h"
+#include "ui_support.h"
+#include "video/bmp_writer.h"
+
+namespace lumbra::test {
+namespace {
+
+QAction* Find(MainWindow& w, const char* name) { return w.findChild<QAction*>(name); }
+
+// Answers the next file dialog by typing a name into it.
+void TypeIntoFileDialog(const std::string& name) {
+    WhenModal<QFileDialog>([name](QFileDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(name));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+std::vector<uint8_t> Ram(const Machine& m) {
+    std::vector<uint8_t> ram(0x800);
+    for (int i = 0; i < 0x800; ++i) ram[i] = static_cast<uint8_t>(m.CpuMem[i] & 0xFF);
+    return ram;
+}
+
+// Keys posted to the window in the middle of given frames, as a person's key presses arrive: during a
+// yield between two blocks. Pauses the run after `frames` frames.
+class Player : public RunObserver {
+public:
+    struct Press {
+        long frame;
+        Qt::Key key;
+        bool down;
+    };
+    Player(QWidget* window, long frames, std::vector<Press> presses)
+        : window_(window), limit_(frames), presses_(std::move(presses)) {}
+    void LoopEntered(Emu& e) override {
+        if (frames_ >= limit_) e.flags().Paused = true;
+    }
+    void FrameCounted(Emu& e) override {
+        if (++frames_ >= limit_) e.flags().Paused = true;
+    }
+    void BlockDone(Emu&, int scanLine) override {
+        if (scanLine != 96) return;
+        for (const Press& p : presses_) {
+            if (p.frame != frames_) continue;
+            QCoreApplication::postEvent(window_, new QKeyEvent(p.down ? QEvent::KeyPress : QEvent::KeyRelease, p.key,
+                                                               Qt::NoModifier));
+        }
+    }
+
+private:
+    QWidget* window_;
+    long limit_, frames_ = 0;
+    std::vector<Press> presses_;
+};
+
+TEST(RecordInput, APlayedSessionReplaysHeadlessToTheSameRamAndPicture) {
+    ShownWindow s;
+    const std::string rec = s.home.file("session.txt");
+    TypeIntoFileDialog(rec);
+    Find(*s.window, "mnuRecordInput")->trigger();
+    ASSERT_TRUE(Find(*s.window, "mnuStopRecording")->isEnabled());
+    EXPECT_FALSE(Find(*s.window, "mnuRecordInput")->isEnabled());
+
+    // Start the game, run left, then right while dashing.
+    constexpr long kFrames = 400;
+    Player player(s.window.get(), kFrames,
+                  {{20, Qt::Key_S, true},
+                   {23, Qt::Key_S, false},
+                   {60, Qt::Key_Left, true},
+                   {140, Qt::Key_Left, false},
+                   {141, Qt::Key_Right, true},
+                   {170, Qt::Key_Z, true},
+                   {260, Qt::Key_Z, false},
+                   {300, Qt::Key_Right, false},
+                   {301, Qt::Key_X, true},
+                   {340, Qt::Key_X, false}});
+    s.emu().SetObserver(&player);
+    s.window->OpenFile(DemoRom());
+    s.emu().SetObserver(nullptr);
+    Find(*s.window, "mnuStopRecording")->trigger();
+    EXPECT_TRUE(Find(*s.window, "mnuRecordInput")->isEnabled());
+    ASSERT_EQ(s.emu().framesCounted(), kFrames);
+
+    const auto script = ReadFile(rec);
+    const std::string text(script.begin(), script.end());
+    EXPECT_EQ(text.rfind("0:-,21:S,24:-,61:L,141:-,142:R,171:ZR,", 0), 0u) << text;
+    EXPECT_NE(text.find(",400:-\n"), std::string::npos) << text;
+
+    const std::string ram = s.home.file("window.bin"), shot = s.home.file("window.bmp");
+    const PicturePlace& p = s.emu().picturePlace();
+    ASSERT_TRUE(WriteBmp(s.emu().screens().Pant[0], p.width, p.height, shot.c_str()));
+    const std::vector<uint8_t> windowRam = Ram(s.emu().machine());
+    // The game was played: the player moved from where a new game puts it.
+    EXPECT_NE(windowRam[0x16], 120);
+
+    const std::string ram2 = s.home.file("replay.bin"), shot2 = s.home.file("replay.bmp");
+    std::string at = "@";
+    at += rec;
+    const auto r = RunProgram(Lumbra32(), {"--headless", DemoRom(), "--home", s.home.path().string(), "--frames",
+                                           std::to_string(kFrames), "--input", at, "--dump-ram", ram2, "--snapshot",
+                                           shot2});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(ram2), windowRam);
+    EXPECT_EQ(ReadFile(shot2), ReadFile(shot));
+}
+
+// INX, JMP $C000, entered through the start-up BRK.
+std::string CounterRom(const TempDir& dir) {
+    return dir.Write("counter.nes",
+                     MakeInes(PrgBuilder().At(0xC000, {0xE8, 0x4C, 0x00, 0xC0}).Brk(0xC000).bytes(),
+                              std::vector<uint8_t>(8192, 0x0F)));
+}
+
+TEST(DebugTools, BreakpointReachedInTheWindowOpensTheDebuggerThere) {
+    ShownWindow s;
+    Find(*s.window, "mnuDebugTools")->trigger();
+    DebugToolsWindow* tools = s.window->debugTools();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->isVisible());
+    EXPECT_FALSE(tools->AddBreakpoint("12345"));
+    EXPECT_TRUE(tools->AddBreakpoint("$c001"));
+    ASSERT_EQ(tools->breakpointList()->count(), 1);
+    EXPECT_EQ(tools->breakpointList()->item(0)->text(), "$C001");
+
+    // Polled from a timer, which runs in the loop's yields (the debugger's wait included).
+    QString shown;
+    bool visible = false;
+    int x = -1;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!s.window->debugger() || !s.window->debugger()->isVisible()) return;
+        poll.stop();
+        visible = true;
+        shown = s.window->debugger()->disa()->toPlainText();
+        x = s.emu().machine().RegX;
+        s.emu().flags().Paused = true;
+        s.emu().breakpoints().Clear();
+        s.window->debugger()->button(3)->click();  // Close
+    });
+    poll.start();
+    s.window->OpenFile(CounterRom(s.home));
+    ASSERT_TRUE(visible);
+    EXPECT_EQ(shown.split('\n').value(3).left(25), "C001 4C 00 C0 : JMP $C000") << shown.toStdString();
+    EXPECT_EQ(x, 1);  // one INX ran before the JMP
+}
+
+TEST(DebugTools, BreakpointsMemoryPicturesAndTrace) {
+    ShownWindow s;
+    Find(*s.window, "mnuDebugTools")->trigger();
+    DebugToolsWindow* tools = s.window->debugTools();
+    ASSERT_NE(tools, nullptr);
+
+    // The list edits the emulator's breakpoints: the tick enables, Remove removes.
+    tools->AddBreakpoint("8000");
+    tools->AddBreakpoint("FFFA");
+    QListWidget* list = tools->breakpointList();
+    ASSERT_EQ(list->count(), 2);
+    list->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(s.emu().breakpoints().Hit(0x8000));
+    EXPECT_TRUE(s.emu().breakpoints().Hit(0xFFFA));
+    list->setCurrentRow(1);
+    tools->RemoveSelectedBreakpoint();
+    EXPECT_EQ(s.emu().breakpoints().list().size(), 1u);
+    s.emu().breakpoints().Clear();
+
+    // A trace of the first frames in the --trace form; the loop's end refreshes the views.
+    const std::string trace = s.home.file("trace.txt");
+    ASSERT_TRUE(tools->StartTrace(QString::fromStdString(trace)));
+    StopAfter stop(2);
+    s.emu().SetObserver(&stop);
+    s.window->OpenFile(CounterRom(s.home));
+    s.emu().SetObserver(nullptr);
+    tools->StopTrace();
+    EXPECT_FALSE(tools->traceBox()->isChecked());
+    const auto bytes = ReadFile(trace);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("0000  00        BRK            A:00 X:00 Y:00 P:00 SP:00 CYC:0\n"
+                         "C000  E8        INX            A:00 X:00 Y:00 P:14 SP:FD CYC:7\n",
+                         0),
+              0u)
+        << text.substr(0, 200);
+
+    // Memory: hex rows with ASCII, jump to an address; PpuMem ends at $3FFF.
+    s.emu().machine().CpuMem[0x0301] = 'H';
+    s.emu().machine().CpuMem[0x0302] = 'i';
+    tools->ShowSpace(MemorySpace::Cpu);
+    const QStringList rows = tools->memoryText()->toPlainText().split('\n');
+    ASSERT_EQ(rows.size(), 4096);
+    EXPECT_EQ(rows[0x30].toStdString(), "0300  00 48 69 00 00 00 00 00 00 00 00 00 00 00 00 00  .Hi.............");
+    EXPECT_EQ(rows[0xC00].left(14).toStdString(), "C000  E8 4C 00");
+    EXPECT_TRUE(tools->JumpTo("C000"));
+    EXPECT_EQ(tools->memoryTopRow(), 0xC00);
+    EXPECT_FALSE(tools->JumpTo("zz"));
+    tools->ShowSpace(MemorySpace::Ppu);
+    EXPECT_EQ(tools->memoryText()->toPlainText().split('\n').size(), 1024);
+    EXPECT_FALSE(tools->JumpTo("4000"));
+
+    // Pictures at 2x: every tile picture, and the name table as the renderer draws it (all cells tile 0,
+    // whose rows are 0x0F in both planes: the left half of each tile black, the right half white).
+    auto* tabs = tools->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(2);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(tools->tilePicture(i).size(), QSize(256, 256)) << i;
+    const QImage& names = tools->nameTablePicture();
+    ASSERT_EQ(names.size(), QSize(512, 480));
+    const Surface& tile = s.emu().screens().Pat[0];
+    EXPECT_EQ(names.pixel(2 * 1, 2 * 1), tile.Point(1, 1));
+    EXPECT_EQ(names.pixel(2 * 6 + 1, 2 * 3 + 1), tile.Point(6, 3));
+    EXPECT_NE(tile.Point(1, 1), tile.Point(6, 1));
+}
+
+}  // namespace
+}  // namespace lumbra::test

@@ -1,0 +1,80 @@
+#pragma once
+// Debug tools beside the debugger window: PC breakpoints, a memory view, the tile pictures and the name
+// table, and a trace to a file. Refreshed when the emulation comes to rest (a pause, a debugger step) and
+// when shown.
+#include <QWidget>
+#include <memory>
+
+#include "core/c_file.h"
+#include "frontend/debug_views.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace lumbra {
+
+class Emu;
+class TraceWriter;
+
+class DebugToolsWindow : public QWidget {
+public:
+    DebugToolsWindow(Emu& emu, QWidget* parent);
+    ~DebugToolsWindow() override;
+
+    // Reads the machine again: the breakpoint list, the memory rows, the tile and name-table pictures.
+    void Refresh();
+
+    // Breakpoints: an address in hexadecimal (false when it is not one), removal of the selected one.
+    bool AddBreakpoint(const QString& hex);
+    void RemoveSelectedBreakpoint();
+    // Memory: which space, and the row of an address brought to the top (false when it is no address).
+    void ShowSpace(MemorySpace space);
+    bool JumpTo(const QString& hex);
+    // Starts a trace into a file (false when it cannot be created), or ends it.
+    bool StartTrace(const QString& fileName);
+    void StopTrace(bool quiet = false);
+
+    // For tests and for looking.
+    QListWidget* breakpointList() const { return breakpoints_; }
+    QPlainTextEdit* memoryText() const { return memory_; }
+    int memoryTopRow() const;
+    const QImage& tilePicture(int index) const { return tiles_[index]; }
+    const QImage& nameTablePicture() const { return nameTable_; }
+    QCheckBox* traceBox() const { return trace_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* BuildBreakpoints();
+    QWidget* BuildMemory();
+    QWidget* BuildPictures();
+    void RefreshBreakpoints();
+    void RefreshMemory();
+    void RefreshPictures();
+
+    Emu& emu_;
+    QTabWidget* tabs_ = nullptr;
+    QListWidget* breakpoints_ = nullptr;
+    QLineEdit* breakpointEdit_ = nullptr;
+    QComboBox* space_ = nullptr;
+    QLineEdit* jumpEdit_ = nullptr;
+    QPlainTextEdit* memory_ = nullptr;
+    QLabel* tileLabels_[16] = {};
+    QLabel* nameTableLabel_ = nullptr;
+    QCheckBox* trace_ = nullptr;
+    QImage tiles_[16];
+    QImage nameTable_;
+    NameTableView nameTableView_;
+    std::unique_ptr<TraceWriter> traceWriter_;
+    CFile traceFile_;
+    bool refreshingList_ = false;
+};
+
+}  // namespace lumbra
