@@ -5,6 +5,7 @@
 // and are written back when it returns or before anything outside looks at them.
 #include "core/cpu6502.h"
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <type_traits>
@@ -41,13 +42,13 @@ struct RealBus {
         left -= charged;
     }
 };
-struct NoTrace {};
-
 struct FlatBus {
     static constexpr bool kWaitLoops = false;
     L32_INLINE static Cell Read(Machine& m, int32_t a) { return m.CpuMem[a & 0xFFFF]; }
     L32_INLINE static void Write(Machine& m, int32_t a, int v, int&) { m.CpuMem[a & 0xFFFF] = static_cast<Cell>(v); }
 };
+
+struct NoTrace {};
 
 // Why the loop over instructions ends. Everything that calls out of line (the fatal messages, the wait-loop
 // check) happens after the loop has stored the registers, so that no register has to live across a call.
@@ -373,6 +374,28 @@ L32_INLINE void Brk(Cpu& r) {
 // the test vectors, and when Machine::IdleSkip is false (LUMBRA_NO_IDLE_SKIP=1). The debugger runs one
 // instruction per call (budget 1), where no whole turn fits.
 
+// For each opcode that can poll in a wait loop (LDA, LDX, LDY, CMP, CPX, CPY, BIT of a zero-page or absolute
+// cell), the offset of the branch back to it: -4 after a 2-byte instruction, -5 after a 3-byte one; 0 for
+// every other opcode.
+constexpr std::array<int8_t, 256> kWaitLoopOffsets = [] {
+    std::array<int8_t, 256> offsets{};
+    for (int op = 0; op < 256; ++op) {
+        const Ins i = kGrid[op].ins;
+        const bool polls = i == Ins::LDA || i == Ins::LDX || i == Ins::LDY || i == Ins::CMP || i == Ins::CPX ||
+                           i == Ins::CPY || i == Ins::BIT;
+        if (polls && kGrid[op].mode == ZeroPage) offsets[op] = -4;
+        if (polls && kGrid[op].mode == Absolute) offsets[op] = -5;
+    }
+    return offsets;
+}();
+
+// Whether a taken branch of `offset` has just come back to a polling instruction right before it.
+L32_INLINE bool BackToPoll(const Cpu& r, int offset) {
+    if (static_cast<unsigned>(offset + 5) > 1) return false;  // only -4 and -5
+    const unsigned op = static_cast<uint16_t>(Direct(r.m, r.pc));
+    return op < 256 && kWaitLoopOffsets[op] == offset && r.m.IdleSkip;
+}
+
 // What the skipped turns take: their cycles and instructions (both 0 when nothing is skipped).
 struct Skip {
     int cycles;
@@ -384,10 +407,11 @@ struct Skip {
 [[gnu::noinline]] Skip WaitLoopTurns(const Machine& m, int left) {
     const auto pc = static_cast<uint32_t>(m.RegPC);
     const int op = Direct(m, pc);
-    const int mode = op >= 0 && op < 256 ? kGrid[op].mode : int{NotEmulated};
-    const int length = mode == ZeroPage ? 2 : mode == Absolute ? 3 : 0;
-    if (length == 0 || m.OpValue != -(length + 2)) return {0, 0};
-    const int32_t address = mode == ZeroPage ? Direct(m, pc + 1) : Direct(m, pc + 1) + 256 * Direct(m, pc + 2u);
+    if (left < 0 || op < 0 || op > 255 || kWaitLoopOffsets[op] == 0 || kWaitLoopOffsets[op] != m.OpValue) {
+        return {0, 0};
+    }
+    const int32_t address = kGrid[op].mode == ZeroPage ? Direct(m, pc + 1)
+                                                       : Direct(m, pc + 1) + 256 * Direct(m, pc + 2u);
     int value;
     const auto cell = static_cast<uint32_t>(address);
     if (cell < 0x2000) {
@@ -485,7 +509,7 @@ L32_INLINE Stop Branch(Cpu& r, Operand o) {
         r.pc += static_cast<uint32_t>(o.offset);
         r.left -= 1;
         if constexpr (Bus::kWaitLoops && !kHooked) {
-            if (static_cast<unsigned>(o.offset + 5) <= 1 && r.m.IdleSkip) {
+            if (BackToPoll(r, o.offset)) {
                 r.exit = Exit::WaitLoop;
                 return Stop::Leave;
             }
