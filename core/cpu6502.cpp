@@ -701,6 +701,8 @@ void EnterNmi(Machine& m) {
     Store(r);
 }
 
+// LUMBRA_NO_IDLE_SKIP=1 runs every instruction of the wait loops (to compare speeds, or to rule the fast path
+// out); any other value, or none, lets the interpreter advance them in one step. Read once.
 bool IdleSkipDefault() {
     static const bool on = [] {
         const char* off = std::getenv("LUMBRA_NO_IDLE_SKIP");

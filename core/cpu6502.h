@@ -11,7 +11,9 @@ namespace lumbra {
 void BuildOpcodeTable(Machine& m);
 
 // Runs whole instructions while CycleCount <= budget (each instruction is charged before it runs) and
-// returns budget - CycleCount: once anything ran, minus the overshoot of the last instruction.
+// returns budget - CycleCount: once anything ran, minus the overshoot of the last instruction. With
+// m.IdleSkip set, a wait loop it enters is advanced in one step to where the budget runs out, with the same
+// result as running each of its instructions.
 int16_t ExecuteCpu(Machine& m, int16_t budget);
 
 // Called before every instruction by the traced interpreter, with the cycles charged so far in this call.
@@ -23,7 +25,7 @@ public:
     virtual bool BeforeInstruction(const Machine& m, int cyclesInCall) = 0;
 };
 // The same interpreter with a hook before every instruction (used by --trace and by breakpoints; the plain
-// one pays nothing).
+// one pays nothing). It runs every instruction of wait loops too, so the hook sees each of them.
 int16_t ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook);
 
 // The same interpreter over a flat 64 KiB memory: every data access reads or writes CpuMem[address] with no
