@@ -25,8 +25,9 @@ TEST(ScaleToWindowView, FillsTheClientAreaFollowsResizesAndGoesBack) {
     ShownWindow s;
     MainWindow& w = *s.window;
     w.setWindowState(Qt::WindowNoState);
-    w.resize(1000, 800);
-    ASSERT_TRUE(WaitFor([&] { return w.centralWidget()->width() == 1000; }));
+    // Sizes inside the offscreen screen (800 x 600), which the window is kept in.
+    w.resize(780, 590);
+    ASSERT_TRUE(WaitFor([&] { return w.centralWidget()->width() == 780; }));
     const QRect unscaled = Shown(w)->geometry();
 
     Find(w, "mnuScaleToWindow")->trigger();
@@ -39,11 +40,11 @@ TEST(ScaleToWindowView, FillsTheClientAreaFollowsResizesAndGoesBack) {
         EXPECT_EQ(Shown(w)->scale(), fit.scale) << when;
         return fit.scale;
     };
-    EXPECT_EQ(expect("scaled"), 3);  // 800 less the bars leaves less than 4 x 240
+    EXPECT_EQ(expect("scaled"), 2);  // 590 less the bars leaves less than 3 x 240
 
-    w.resize(600, 560);
-    ASSERT_TRUE(WaitFor([&] { return w.centralWidget()->width() == 600; }));
-    EXPECT_EQ(expect("after a resize"), 2);
+    w.resize(500, 400);
+    ASSERT_TRUE(WaitFor([&] { return w.centralWidget()->width() == 500; }));
+    EXPECT_EQ(expect("after a resize"), 1);
 
     // The skin stays behind the picture.
     QWidget* area = w.centralWidget();

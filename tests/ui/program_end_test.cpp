@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,10 @@ TEST(ProgramEnd, ExitCtrlQAndTheCloseBoxEndAtOnceWithStatus0AndSaveNothing) {
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
+        // The child is forked, and a fork has only the thread that forked: worker threads that Qt's painting
+        // started in this process (earlier tests scaled and filled large pictures) would be missing there,
+        // and its first large fill would wait for them for ever. Every pool thread is ended first.
+        QThreadPool::globalInstance()->waitForDone();
         EXPECT_EXIT(RunAndEnd(home.path().string(), rom, way.end), ::testing::ExitedWithCode(0),
                     "ending with frame skip 3 while a loop runs: 1");
         const auto bytes = ReadFile(iniPath.string());
