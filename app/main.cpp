@@ -21,6 +21,15 @@ bool Set(const char* name) {
     return v && *v;
 }
 
+// Whether Qt would look for an X11 or Wayland display: no platform named, or one of those two named
+// ("xcb", "wayland", "wayland-egl", with or without ":options").
+bool NeedsDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform) return true;
+    const std::string name = std::string(platform).substr(0, std::string(platform).find(':'));
+    return name == "xcb" || name.rfind("wayland", 0) == 0;
+}
+
 }  // namespace
 #endif
 
@@ -42,9 +51,9 @@ int main(int argc, char** argv) {
     }
     if (options.headless) return lumbra::RunHeadless(options);
 #ifdef LUMBRA_HAVE_GUI
-    // Without a display Qt would abort; a platform chosen by name (QT_QPA_PLATFORM=offscreen, vnc, linuxfb,
-    // ...) needs none.
-    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
+    // Without a display Qt would abort; other platforms chosen by name (QT_QPA_PLATFORM=offscreen, vnc,
+    // linuxfb, ...) need none.
+    if (NeedsDisplay() && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "lumbra32: no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless\n");
         return 64;
     }

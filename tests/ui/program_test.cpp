@@ -61,10 +61,13 @@ TEST(BothPrograms, ActOnTheRunOptions) {
 
 TEST(DesktopProgram, WithoutADisplayItSaysSoAndExitsWith64) {
     // No X11 or Wayland display and no platform chosen by name: one line, instead of Qt's abort.
-    const auto r = RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
-                                               Lumbra32()});
-    EXPECT_EQ(r.status, 64);
-    EXPECT_EQ(r.err, "lumbra32: no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless\n");
+    // The same with Qt's X11 platform named, which needs a display too.
+    for (const char* platform : {"", "xcb"}) {
+        const auto r = RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                                   std::string("QT_QPA_PLATFORM=") + platform, Lumbra32()});
+        EXPECT_EQ(r.status, 64) << platform;
+        EXPECT_EQ(r.err, "lumbra32: no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless\n") << platform;
+    }
     const auto headless = RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
                                                       "QT_QPA_PLATFORM", Lumbra32(), "--headless", "absent.nes"});
     EXPECT_EQ(headless.status, 2) << "--headless needs no display: " << headless.err;
