@@ -35,11 +35,11 @@ void Breakpoints::Clear() {
 }
 
 void Breakpoints::Rebuild() {
-    enabled_.reset();
+    enabled_->reset();
     anyEnabled_ = false;
     for (const Breakpoint& b : list_) {
         if (b.enabled) {
-            enabled_.set(b.address);
+            enabled_->set(b.address);
             anyEnabled_ = true;
         }
     }

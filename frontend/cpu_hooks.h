@@ -3,6 +3,7 @@
 // (the trace writer, the trace comparison). The run loop uses the hooked interpreter only while one of
 // these is present; otherwise the plain interpreter runs and none of this costs anything.
 #include <bitset>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -27,12 +28,14 @@ public:
     // Asked before every interpreter call (33 a frame): kept as a flag, not a scan of the 8 KiB set.
     bool anyEnabled() const { return anyEnabled_; }
     // RegPC is 32 bits wide; only $0000-$FFFF can be a breakpoint.
-    bool Hit(int32_t pc) const { return pc >= 0 && pc <= 0xFFFF && enabled_.test(static_cast<size_t>(pc)); }
+    bool Hit(int32_t pc) const { return pc >= 0 && pc <= 0xFFFF && enabled_->test(static_cast<size_t>(pc)); }
 
 private:
     void Rebuild();
     std::vector<Breakpoint> list_;
-    std::bitset<65536> enabled_;
+    // On the heap: 8 KiB inside the run loop's own object moved the emulator's hot state apart and cost
+    // a tenth of the headless speed.
+    std::unique_ptr<std::bitset<65536>> enabled_ = std::make_unique<std::bitset<65536>>();
     bool anyEnabled_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_cartridge.h"
 #include "fixtures.h"
 #include "process.h"
 
@@ -51,6 +52,7 @@ protected:
         return RunProgram(Lumbra32(), args);
     }
     void SetUp() override {
+        LUMBRA_NEEDS_DEMO();
         const auto r = Run({"--trace", trace, "--dump-ram", ram, "--snapshot", shot});
         ASSERT_EQ(r.status, 0) << r.err;
         ramBytes = ReadFile(ram);

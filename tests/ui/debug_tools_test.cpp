@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "demo_cartridge.h"
 #include "frontend/input_recorder.h"
 #include "process.h"
 #include "ui/debug_tools_window.h"
@@ -72,6 +73,7 @@ private:
 };
 
 TEST(RecordInput, APlayedSessionReplaysHeadlessToTheSameRamAndPicture) {
+    LUMBRA_NEEDS_DEMO();
     ShownWindow s;
     const std::string rec = s.home.file("session.txt");
     TypeIntoFileDialog(rec);
