@@ -715,8 +715,8 @@ int32_t GetPC(const Machine& m) { return m.RegPC; }
 void SetPC(Machine& m, int32_t value) { m.RegPC = value; }
 
 void ResetCpu(Machine& m) {
-    // As the original system, the CPU is never reset: the first run starts with a BRK at $0000. The
-    // "Reset Vector" option turns this into the chip's reset, so cartridges start at their reset vector.
+    // The CPU is never reset: every register starts at zero, so the first run starts with a BRK at $0000.
+    // The "Reset Vector" option turns this into the chip's reset, so cartridges start at their reset vector.
     if (!m.ResetUsesVector) return;
     m.RegSP = static_cast<int16_t>((m.RegSP - 3) & 0xFF);
     m.FlagI = true;

@@ -3,7 +3,7 @@
 // BuildOpcodeTable copies it into Machine::OpcodeTable, and the interpreter's per-opcode code is generated
 // from the same grid at compile time, so the two cannot disagree.
 //
-// Timing quirks kept on purpose: every immediate form costs 3 cycles, the zero-page stores ($84 $85 $86)
+// Timing: every immediate form costs 3 cycles, the zero-page stores ($84 $85 $86)
 // cost 2, no entry adds a page-crossing cycle. TSB sits at $04/$0C, and $83 is an extra STA with the
 // Relative mode.
 #include <array>

@@ -1,4 +1,4 @@
-; Power-on and reset entry shared by every cartridge of ours. The program supplies `main` and `nmi`.
+; Power-on and reset entry shared by every cartridge built here. The program supplies `main` and `nmi`.
 ;
 ; The console starts with every register zero, so its first instruction is a BRK at $0000 that enters the
 ; cartridge through $FFFE; a chip reset enters through $FFFC instead. Both lead here, and nothing is assumed

@@ -11,7 +11,7 @@
 //
 // Checks (abort on failure): the program never ends on an output it could not write (the folder is its
 // own), never runs past its frames (a cap of blocks stands guard), and a fatal end comes only through the
-// toolkit's EndProgram (caught here, as the real program exits there).
+// toolkit's EndProgram (caught here, where the program itself exits).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -20,7 +20,7 @@ const QColor kStarOutline(128, 128, 255);
 const QColor kStarFill(0, 255, 255);
 
 // Each label asks for its own face (System, Comic Sans MS, Verdana) where one is installed; DejaVu Sans, which
-// every desktop of ours has, stands in for any that is missing.
+// the program's dependencies install, stands in for any that is missing.
 QFont LabelFont(const char* family, double points, bool bold) {
     QFont f;
     f.setFamilies({QString(family), QStringLiteral("DejaVu Sans")});

@@ -1,4 +1,4 @@
-// End-to-end runs of our own cartridges through the headless program, as a user's script runs them: the
+// End-to-end runs of the cartridges built with the program through the headless program, as a user's script runs them: the
 // demo game "Block Catch" (demo/*.s) and the two benchmark cartridges built beside it.
 //
 // What the game does is read back from the program's outputs only: the RAM dump (the game keeps its public

@@ -1,8 +1,8 @@
 // Published single-instruction vectors for the NMOS 6502, run one instruction at a time on the flat 64 KiB
 // memory (ExecuteCpuFlat, budget 0). Only registers and memory are compared; the chip's bus-cycle lists are
-// not, because our cycle table is our own.
+// not, because the interpreter counts cycles per instruction from the opcode table, not per bus access.
 //
-// Our CPU differs from the chip on purpose in a few places; exactly these are skipped or adjusted:
+// The emulated CPU differs from the chip in a few places; exactly these are skipped or adjusted:
 //  - ADC, SBC and TSB with D set end the program with a message (skipped here, tested in cpu_test.cpp);
 //  - pointer high bytes are read at p + 1 with no wrap: ($FF),Y, ($nn,X) with (nn + X) AND $FF = $FF and
 //    JMP ($xxFF) are skipped;
@@ -14,7 +14,7 @@
 //  - RegPC is never cut to 16 bits: an instruction whose bytes reach $FFFF (the next fetch is at $10000,
 //    the always-zero cell, not at $0000) and a taken branch whose target lies outside $0000-$FFFF are
 //    skipped (both decided from the initial state);
-//  - p is compared with bits 4 and 5 masked (FlagB is a stored flag of ours; bit 5 does not exist).
+//  - p is compared with bits 4 and 5 masked (FlagB is a stored flag here; bit 5 does not exist).
 #include <gtest/gtest.h>
 
 #include <array>
