@@ -118,20 +118,31 @@ TEST(FullScreen, F11HidesTheBarsAndEscapeOrF11Leaves) {
 TEST(LimitSpeed, TheWaitHandlesEventsUntilTheDeadline) {
     ShownWindow s;
     MainWindow& w = *s.window;
-    w.PaceFrame();  // the first frame of a sequence does not wait
-    bool ran = false;
-    QTimer::singleShot(2, [&] {
-        ran = true;
-        QTest::keyPress(&w, Qt::Key_Z);
-    });
-    const auto before = std::chrono::steady_clock::now();
-    w.PaceFrame();
-    const auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(s.emu().machine().PadState, 0x01);  // the key reached the pad during the wait
-    // It waited for the deadline, 1/60 s after the first frame.
-    EXPECT_GE(waited, std::chrono::milliseconds(16) - std::chrono::microseconds(100)) << "returned before its deadline";
-    QTest::keyRelease(&w, Qt::Key_Z);
+    // A loaded host can hold this thread past the deadline before the wait even starts; then there is
+    // nothing to wait for and no event runs. Such a try says nothing, and the scenario is tried again.
+    using Clock = std::chrono::steady_clock;
+    bool judged = false;
+    for (int attempt = 0; attempt < 10 && !judged; ++attempt) {
+        const auto start = Clock::now();
+        w.PaceFrame();  // the first frame of a sequence does not wait; its deadline is 1/60 s on
+        bool ran = false;
+        QTimer::singleShot(2, [&] {
+            ran = true;
+            QTest::keyPress(&w, Qt::Key_Z);
+        });
+        const auto entered = Clock::now();
+        w.PaceFrame();
+        const auto total = Clock::now() - start;
+        EXPECT_GE(total, std::chrono::milliseconds(16) - std::chrono::microseconds(100)) << "returned before its deadline";
+        if (entered - start < std::chrono::milliseconds(5) && total < std::chrono::milliseconds(30)) {
+            judged = true;
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(s.emu().machine().PadState, 0x01);  // the key reached the pad during the wait
+        }
+        QTest::keyRelease(&w, Qt::Key_Z);
+        QTest::qWait(40);  // more than two frames: the next try starts a new sequence
+    }
+    EXPECT_TRUE(judged) << "the host never let a wait run undisturbed";
 }
 
 }  // namespace

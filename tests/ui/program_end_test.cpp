@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,13 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps caches it never frees. A child that ends at once, from inside the window, still holds
+// them when the leak check runs at its exit (some made where the leak checks switched off in RunAndEnd do not reach),
+// and they are no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
 namespace lumbra::test {
@@ -50,26 +56,35 @@ namespace {
     std::exit(8);
 }
 
-std::set<std::string> Names(const TempDir& dir) {
+std::set<std::string> Names(const std::string& dir) {
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
     return names;
 }
 
 TEST(ProgramEnd, ExitCtrlQAndTheCloseBoxEndAtOnceWithStatus0AndSaveNothing) {
-    GTEST_FLAG_SET(death_test_style, "fast");  // the child shares the parent's folder names
-    TempDir home;
+    // Each ending runs in a fresh run of this test program (the "threadsafe" style executes it again): a
+    // child forked from a process whose Qt threads run can wait for ever on a lock one of them held. The
+    // child runs the test from its start and finds the parent's folder through the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* kHomeVariable = "LUMBRA_PROGRAM_END_HOME";
+    TempDir own;
+    const char* inherited = std::getenv(kHomeVariable);
+    if (inherited) std::filesystem::remove_all(own.path());  // the child: the parent's folder is used
+    const std::string endHome = inherited ? inherited : own.path().string();
     PrgBuilder prg;
     prg.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);  // an endless JMP
-    const std::string rom = home.Write("idle.nes", MakeInes(prg.bytes(), std::vector<uint8_t>(8192, 0)));
+    const std::string rom = endHome + "/idle.nes";
+    if (!inherited) own.Write("idle.nes", MakeInes(prg.bytes(), std::vector<uint8_t>(8192, 0)));
     // The cartridge is already first in File > Recent, so opening it stores nothing new: any change to the
     // file would come from the ending.
     const std::string ini =
         "[Options]\r\nResolution=256x240\r\nFrameskip=2\r\nCPU Cycles=100\r\n[Recent]\r\nFile1=" + rom + "\r\n";
-    home.WriteText("lumbra32.ini", ini);
-    const auto iniPath = std::filesystem::path(home.file("lumbra32.ini"));
+    if (!inherited) own.WriteText("lumbra32.ini", ini);
+    setenv(kHomeVariable, endHome.c_str(), 1);
+    const auto iniPath = std::filesystem::path(endHome) / "lumbra32.ini";
     const auto written = std::filesystem::last_write_time(iniPath);
-    const std::set<std::string> files = Names(home);
+    const std::set<std::string> files = Names(endHome);
 
     const struct {
         const char* what;
@@ -81,16 +96,12 @@ TEST(ProgramEnd, ExitCtrlQAndTheCloseBoxEndAtOnceWithStatus0AndSaveNothing) {
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
-        // The child is forked, and a fork has only the thread that forked: worker threads that Qt's painting
-        // started in this process (earlier tests scaled and filled large pictures) would be missing there,
-        // and its first large fill would wait for them for ever. Every pool thread is ended first.
-        QThreadPool::globalInstance()->waitForDone();
-        EXPECT_EXIT(RunAndEnd(home.path().string(), rom, way.end), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(RunAndEnd(endHome, rom, way.end), ::testing::ExitedWithCode(0),
                     "ending with frame skip 3 while a loop runs: 1");
         const auto bytes = ReadFile(iniPath.string());
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ini);
         EXPECT_EQ(std::filesystem::last_write_time(iniPath), written);
-        EXPECT_EQ(Names(home), files) << "no snapshot, no settings written";
+        EXPECT_EQ(Names(endHome), files) << "no snapshot, no settings written";
     }
 }
 
