@@ -17,7 +17,7 @@ class Emu;
 class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    OptionsDialog(lumbra::Emu& emu, QWidget* parent);
+    OptionsDialog(Emu& emu, QWidget* parent);
 
     // What the controls that the handlers use show now, and setting them.
     Options::Choices choices() const;
@@ -37,7 +37,7 @@ private:
     void Save();
     void Cancel();
 
-    lumbra::Emu& emu_;
+    Emu& emu_;
     bool loaded_ = false;
     QCheckBox* doubleBuffer_ = nullptr;
     QCheckBox* useMask_ = nullptr;
