@@ -24,48 +24,67 @@ void Emu::ConfigurarVideo() {
     tk_.RequestRepaint();
 }
 
+namespace {
+
+// Walks the marked blocks of columns 0..lastColumn and rows 0..lastRow, row by row, clearing each mark: every
+// run of marked blocks side by side in one row goes to run(first column, row, number of blocks). At most
+// 16 runs a row of blocks.
+template <typename Run>
+void TakeMarkedRuns(bool (&marks)[18][18], int lastColumn, int lastRow, Run run) {
+    for (int row = 0; row <= lastRow; ++row) {
+        for (int column = 0; column <= lastColumn;) {
+            if (!marks[column][row]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            for (; column <= lastColumn && marks[column][row]; ++column) marks[column][row] = false;
+            run(first, row, column - first);
+        }
+    }
+}
+
+}  // namespace
+
 void Emu::Present(const std::string& sizeText) {
     // Nothing will ever look at the display picture: the copies into it would change nothing that shows.
     if (!tk_.ShowsDisplayPicture()) return;
     Surface& draw = s_->Pant[0];
     Surface& shown = s_->Pant[1];
+    std::array<PictureArea, 16 * 9> changed;
+    int count = 0;
     if (doubleBuffer_ && dirtyRect_) {
         // Only the 16 x 16 blocks the renderers marked, each doubled to 32 x 32. Column 16 and row 15 are
         // marked by sprites at the edges but never copied. The blocks do not overlap, so the order of the
         // copies does not show: marked blocks side by side in one row of blocks go as one wider copy, and
         // that is also the area of the display picture that changed.
-        std::array<PictureArea, 15 * 8> changed;
-        int count = 0;
-        for (int row = 0; row <= 14; ++row) {
-            for (int column = 0; column <= 15;) {
-                if (!s_->DirtyBlocks[column][row]) {
-                    ++column;
-                    continue;
-                }
-                const int first = column;
-                for (; column <= 15 && s_->DirtyBlocks[column][row]; ++column) s_->DirtyBlocks[column][row] = false;
-                const int blocks = column - first;
-                StretchBlt(shown, first * 32, row * 32, blocks * 32, 32, draw, first * 16, row * 16, blocks * 16, 16,
-                           Rop::SrcCopy);
-                changed[count++] = {first * 32, row * 32, blocks * 32, 32};
-            }
-        }
-        // A background switched off has just cleared the whole picture (and asked for a full redraw).
-        if (s_->RedrawAll) {
-            tk_.RequestRepaint();
-        } else {
-            tk_.RequestRepaintAreas(1, changed.data(), count);
-        }
-        return;
-    }
-    if (doubleBuffer_) {
+        TakeMarkedRuns(s_->DirtyBlocks, 15, 14, [&](int column, int row, int blocks) {
+            StretchBlt(shown, column * 32, row * 32, blocks * 32, 32, draw, column * 16, row * 16, blocks * 16, 16,
+                       Rop::SrcCopy);
+            changed[count++] = {column * 32, row * 32, blocks * 32, 32};
+        });
+    } else if (doubleBuffer_) {
         if (const DisplaySize* size = FindDisplaySize(sizeText)) {
             const int w = size->place.width, h = size->place.height;
             StretchBlt(shown, 0, 0, w, h, draw, 0, 0, w, h, Rop::SrcCopy);
         }
+        tk_.RequestRepaint();
+        return;
+    } else {
+        // The renderers drew straight into the shown drawing picture: what they marked since the last drawn
+        // frame is what changed there, column 16 and row 15 (sprites at the edges) included. Without double
+        // buffering nothing else reads the marks.
+        TakeMarkedRuns(s_->DirtyBlocks, 16, 15, [&](int column, int row, int blocks) {
+            changed[count++] = {column * 16, row * 16, blocks * 16, 16};
+        });
     }
-    // The whole copy, or the renderers' drawing straight into the shown drawing picture.
-    tk_.RequestRepaint();
+    const int index = doubleBuffer_ ? 1 : 0;
+    // A background switched off has just cleared both pictures whole (and asked for a full redraw).
+    if (s_->RedrawAll) {
+        tk_.RequestRepaint();
+    } else {
+        tk_.RequestRepaintAreas(index, changed.data(), count);
+    }
 }
 
 }  // namespace lumbra

@@ -175,6 +175,27 @@ TEST_F(EmuTest, DirtyRectanglesRepaintOnlyTheCopiedBlocks) {
     EXPECT_TRUE(tk.areaRepaints.empty());
 }
 
+TEST_F(EmuTest, WithoutDoubleBufferTheMarkedBlocksOfTheDrawingPictureAreRepainted) {
+    Boot();
+    Screens& s = emu->screens();
+    s.RedrawAll = false;
+    tk.repaints = 0;
+    tk.areaRepaints.clear();
+    // The edge column and row count here: the drawing picture itself is shown, sprites and all.
+    for (auto [column, row] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {16, 3}, {15, 15}, {16, 15}})
+        s.DirtyBlocks[column][row] = true;
+    emu->Present("256x240");
+    ASSERT_EQ(tk.areaRepaints.size(), 1u);
+    EXPECT_EQ(tk.areaRepaints[0].index, 0);
+    std::vector<std::tuple<int, int, int, int>> got;
+    for (const PictureArea& a : tk.areaRepaints[0].areas) got.emplace_back(a.x, a.y, a.width, a.height);
+    EXPECT_EQ(got, (std::vector<std::tuple<int, int, int, int>>{{0, 0, 32, 16}, {256, 48, 16, 16}, {240, 240, 32, 16}}));
+    EXPECT_EQ(tk.repaints, 0);
+    // The marks are taken: the next frame repaints only what it marks itself.
+    emu->Present("256x240");
+    EXPECT_TRUE(tk.areaRepaints.back().areas.empty());
+}
+
 // With nothing to show the display picture on, the presentation is skipped and nothing else changes: the
 // drawing picture, RAM, registers and counts are those of a run that presents every frame.
 TEST_F(EmuTest, PresentationIsSkippedWhenNothingShowsTheDisplayPicture) {
