@@ -1,10 +1,12 @@
 // The headless program as a user's script runs it: a child process with files in and out.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -170,6 +172,20 @@ TEST_F(HeadlessTest, AFailedDumpLeavesNoFileAndAnEarlierOneWhole) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "lumbra32: cannot write " + dir.file("none/ram.bin") + "\nlumbra32: cannot write " +
                          dir.file("plain/shot.bmp") + "\n");
+    // A disk that fills up midway, made with a file-size limit the child inherits (root ignores permissions):
+    // the dump and the snapshot fail at their writes and leave no part behind.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);  // inherited: the write fails with EFBIG instead
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto full = Run({rom, "--frames", "1", "--dump-ram", dir.file("full.bin"), "--snapshot", dir.file("full.bmp")});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "lumbra32: cannot write " + dir.file("full.bin") + "\nlumbra32: cannot write " +
+                            dir.file("full.bmp") + "\n");
     // An earlier dump that cannot be replaced (no write permission) keeps its bytes.
     const std::string old = dir.WriteText("ram.bin", "earlier");
     ASSERT_EQ(::chmod(old.c_str(), 0444), 0);
