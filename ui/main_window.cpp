@@ -106,7 +106,7 @@ void MainWindow::BuildMenus() {
     };
     QMenu* file = menuBar()->addMenu("&File");
     add(file, "Menu_File_Open", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { emu_.MenuOpen(); });
-    recent_ = file->addMenu("&Recent");
+    recent_ = file->addMenu("Rece&nt");  // N: "Stop &Recording" has the R
     recent_->menuAction()->setObjectName("mnuRecent");
     connect(recent_, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
     add(file, "mnutakeSnap", "Take Snapshot", {}, [this] { emu_.MenuSnapshot(); });

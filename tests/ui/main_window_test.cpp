@@ -71,7 +71,7 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
         return t;
     };
     const QList<QAction*> bar = s.window->menuBar()->actions();
-    EXPECT_EQ(texts(bar[0]->menu()), QStringList({"&Open", "&Recent", "Take Snapshot", "Record &Input...", "Stop &Recording", "", "&Exit"}));
+    EXPECT_EQ(texts(bar[0]->menu()), QStringList({"&Open", "Rece&nt", "Take Snapshot", "Record &Input...", "Stop &Recording", "", "&Exit"}));
     EXPECT_EQ(texts(bar[1]->menu()), QStringList({"&Start", "&Pause", "&Reset", "Stop", "", "Start at &Reset Vector",
                                                   "Limit &Speed (60 fps)"}));
     EXPECT_EQ(texts(bar[2]->menu()),
