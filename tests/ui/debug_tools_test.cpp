@@ -232,3 +232,32 @@ TEST(DebugTools, BreakpointsMemoryPicturesAndTrace) {
 
 }  // namespace
 }  // namespace lumbra::test
+
+namespace lumbra::test {
+namespace {
+
+// The window takes the same self-checks and breakpoints as the headless program (offscreen, as a child).
+TEST(DesktopProgram, ExpectationsAndBreakpointsInTheWindow) {
+    LUMBRA_NEEDS_DEMO();
+    TempDir home;
+    const std::string ram = home.file("ram.bin");
+    auto r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--frames", "20", "--dump-ram", ram, DemoRom()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto bytes = ReadFile(ram);
+    ASSERT_EQ(bytes.size(), 2048u);
+    char same[16], other[16];
+    std::snprintf(same, sizeof same, "0018=%02X", bytes[0x18]);
+    std::snprintf(other, sizeof other, "0018=%02X", (bytes[0x18] + 1) & 0xFF);
+    r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--frames", "20", "--expect-ram", same, DemoRom()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--frames", "20", "--expect-ram", other, DemoRom()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lumbra32: ram differs: $0018 expected "), std::string::npos) << r.err;
+    // The start-up BRK enters the cartridge through $FFFE; a breakpoint at $0000 is reached at once.
+    r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--frames", "20", "--break", "0", DemoRom()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("break at $0000 after 0 frames\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace lumbra::test
