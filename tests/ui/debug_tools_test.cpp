@@ -201,10 +201,17 @@ TEST(DebugTools, BreakpointsMemoryPicturesAndTrace) {
               0u)
         << text.substr(0, 200);
 
-    // Memory: hex rows with ASCII, jump to an address; PpuMem ends at $3FFF.
+    // Memory: hex rows with ASCII, read again when the emulation pauses; jump to an address; PpuMem ends at
+    // $3FFF.
+    tools->findChild<QTabWidget*>()->setCurrentIndex(1);
+    tools->ShowSpace(MemorySpace::Cpu);
     s.emu().machine().CpuMem[0x0301] = 'H';
     s.emu().machine().CpuMem[0x0302] = 'i';
-    tools->ShowSpace(MemorySpace::Cpu);
+    EXPECT_FALSE(tools->memoryText()->toPlainText().contains(".Hi."));
+    StopAfter pause(3);
+    s.emu().SetObserver(&pause);
+    s.emu().MenuStart();
+    s.emu().SetObserver(nullptr);
     const QStringList rows = tools->memoryText()->toPlainText().split('\n');
     ASSERT_EQ(rows.size(), 4096);
     EXPECT_EQ(rows[0x30].toStdString(), "0300  00 48 69 00 00 00 00 00 00 00 00 00 00 00 00 00  .Hi.............");
