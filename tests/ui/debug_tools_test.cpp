@@ -260,6 +260,12 @@ TEST(DesktopProgram, ExpectationsAndBreakpointsInTheWindow) {
     r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--frames", "20", "--expect-ram", other, DemoRom()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("lumbra32: ram differs: $0018 expected "), std::string::npos) << r.err;
+    // The command line's recording, in the window: nothing pressed, and the frame where it stopped.
+    const std::string rec = home.file("rec.txt");
+    r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--frames", "20", "--record-input", rec, DemoRom()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto script = ReadFile(rec);
+    EXPECT_EQ(std::string(script.begin(), script.end()), "0:-,20:-\n");
     // The start-up BRK enters the cartridge through $FFFE; a breakpoint at $0000 is reached at once.
     r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--frames", "20", "--break", "0", DemoRom()});
     EXPECT_EQ(r.status, 0) << r.err;
