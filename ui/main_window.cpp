@@ -276,7 +276,11 @@ void MainWindow::MenuRecordInput() {
 }
 
 bool MainWindow::StartRecording(const std::string& fileName) {
-    if (emu_.recorder()) return false;  // one recording at a time (the command line's may be running)
+    if (emu_.recorder()) {
+        // One recording at a time: the command line's --record-input is running.
+        MessageBox("The input is being recorded already (--record-input).", kAppTitle, Icon::Information);
+        return false;
+    }
     CFile out = OpenForWriting(fileName);
     if (!out) {
         MessageBox("The input cannot be recorded to " + fileName + ".", kAppTitle, Icon::Critical);

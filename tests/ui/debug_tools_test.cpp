@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -122,6 +123,32 @@ TEST(RecordInput, APlayedSessionReplaysHeadlessToTheSameRamAndPicture) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(ram2), windowRam);
     EXPECT_EQ(ReadFile(shot2), ReadFile(shot));
+}
+
+TEST(RecordInput, RefusedWithAMessageWhenTheFileCannotBeMadeOrARecordingRuns) {
+    ShownWindow s;
+    InputRecorder commandLine(CFile(s.home.file("cli.txt").c_str(), "w"));
+    const struct {
+        std::string file;
+        bool otherRecording;
+        const char* says;
+    } cases[] = {
+        {s.home.file("no/such/folder/rec.txt"), false, "The input cannot be recorded to "},
+        {s.home.file("rec.txt"), true, "The input is being recorded already (--record-input)."},
+    };
+    for (const auto& c : cases) {
+        if (c.otherRecording) s.emu().StartRecording(&commandLine);
+        QString text;
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            box->accept();
+        });
+        EXPECT_FALSE(s.window->StartRecording(c.file)) << c.says;
+        EXPECT_TRUE(text.startsWith(c.says)) << text.toStdString();
+        EXPECT_TRUE(Find(*s.window, "mnuRecordInput")->isEnabled());
+        EXPECT_FALSE(Find(*s.window, "mnuStopRecording")->isEnabled());
+    }
+    EXPECT_EQ(s.emu().StopRecording(), &commandLine);
 }
 
 // INX, JMP $C000, entered through the start-up BRK.
