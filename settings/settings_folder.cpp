@@ -67,7 +67,9 @@ SettingsFolder ChooseSettingsFolder(const std::string& home, const FolderContext
     if (!home.empty()) return {home, SettingsFolder::Source::Home, false};
     std::error_code ec;
     const fs::path program = context.programFolder.empty() ? fs::path(".") : fs::path(context.programFolder);
-    const bool holdsFile = fs::symlink_status(program / kSettingsFile, ec).type() != fs::file_type::not_found;
+    // Any kind of file under the name counts (a link, even a dangling one); a name that cannot be looked at
+    // does not.
+    const bool holdsFile = fs::exists(fs::symlink_status(program / kSettingsFile, ec));
     if (holdsFile || FolderIsWritable(program.string()))
         return {program.string(), SettingsFolder::Source::ProgramFolder, false};
     // A relative XDG_CONFIG_HOME is invalid and is ignored, as the base-directory rules say.
