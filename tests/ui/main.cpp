@@ -16,10 +16,12 @@ void QuietHandler(QtMsgType, const QMessageLogContext&, const QString& message) 
 }
 
 // A home folder of the test program's own, so that nothing the windows write (the file dialog's history in
-// QtProject.conf, a settings folder) lands in the user's home. The children of the tests inherit it.
+// QtProject.conf, a settings folder) lands in the user's home. The children of the tests inherit it; a child
+// that is this program again (a death test runs one) uses its parent's folder and leaves it to the parent.
 class TestHome {
 public:
     TestHome() {
+        if (const char* inherited = std::getenv(kMarker); inherited && *inherited) return;
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumbra32-ui-home-XXXXXX";
         if (!mkdtemp(pattern.data())) {
@@ -27,12 +29,14 @@ public:
             std::exit(1);
         }
         path_ = pattern;
+        setenv(kMarker, path_.c_str(), 1);
         setenv("HOME", path_.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (path_ + "/.config").c_str(), 1);
         setenv("XDG_DATA_HOME", (path_ + "/.local/share").c_str(), 1);
         setenv("XDG_CACHE_HOME", (path_ + "/.cache").c_str(), 1);
     }
     ~TestHome() {
+        if (path_.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -40,7 +44,8 @@ public:
     TestHome& operator=(const TestHome&) = delete;
 
 private:
-    std::string path_;
+    static constexpr const char* kMarker = "LUMBRA32_TEST_HOME";
+    std::string path_;  // empty: the folder belongs to a parent
 };
 
 }  // namespace
