@@ -142,7 +142,8 @@ void Emu::RunLoop() {
     }
     ++depth_;
     LoopState st;
-    // Entry, then blocks until one finds Paused set; a restart asked for during a block enters afresh.
+    // Entry, then blocks until one says leave (Paused found set, or a hook ended the run); a restart asked
+    // for during a block enters afresh.
     for (LoopStep step = LoopStep::Enter; step != LoopStep::Leave;) {
         if (step == LoopStep::Enter) EnterLoop(st);
         step = RunBlock(st);

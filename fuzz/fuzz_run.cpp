@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzToolkit tk(o.rom, flags & 0x20);
     lumbra::Emu emu(tk, o.home);
     GuardedSession session(o, *o.frames);
-    if (!session.Begin(emu)) std::abort();  // the trace file is in our own folder
+    if (!session.Begin(emu)) std::abort();  // the trace file is in the run's own folder
     try {
         emu.Load();
         session.BeforeOpen(emu);
@@ -148,6 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         session.Stop();
         return 0;
     }
-    if (session.Finish() != 0) std::abort();  // every output goes to our own folder
+    if (session.Finish() != 0) std::abort();  // every output goes to the run's own folder
     return 0;
 }

@@ -1,4 +1,4 @@
-// scripts/run-test-roms over our own cartridges (the demo and the two benchmark cartridges) against their
+// scripts/run-test-roms over the cartridges built with the program (the demo and the two benchmark cartridges) against their
 // expected snapshots in tests/fixtures/test_roms.
 #include <gtest/gtest.h>
 

@@ -22,8 +22,8 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps caches it never frees. A child that ends at once, from inside the window, still holds
-// them when the leak check runs at its exit (some made where the leak checks switched off in RunAndEnd do not reach),
-// and they are no leak of ours.
+// them when the leak check runs at its exit (some were made before RunAndEnd switched the checks off), and
+// none of them is memory the program lost.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
