@@ -67,23 +67,30 @@ private:
     long blocks_ = 0;
 };
 
-// One folder for the process, under $TMPDIR (default /tmp); a tmpfs there (TMPDIR=/dev/shm) runs faster.
-const fs::path& Folder() {
-    static const fs::path folder = [] {
+// A fresh folder for each input under $TMPDIR (default /tmp; a tmpfs there runs faster), removed when the
+// input is done: libFuzzer may end the process without running exit handlers, so nothing waits for the end.
+class Folder {
+public:
+    Folder() {
         const char* tmp = std::getenv("TMPDIR");
         std::string tmpl = ((tmp && *tmp ? fs::path(tmp) : fs::path("/tmp")) / "lumbra32-fuzz-run-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) {
             std::fprintf(stderr, "fuzz_run: cannot create a folder under %s (set TMPDIR)\n", tmpl.c_str());
             std::exit(1);
         }
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Folder(), ec);
-        });
-        return fs::path(tmpl);
-    }();
-    return folder;
-}
+        path_ = tmpl;
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
 
 void Put(const fs::path& path, std::string_view bytes) {
     lumbra::CFile f(path.c_str(), "wb");
@@ -110,9 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    const fs::path& folder = Folder();
-    std::error_code ec;
-    for (const char* name : {"lumbra32.ini", "trace.txt", "ram.bin", "shot.bmp", "input.txt"}) fs::remove(folder / name, ec);
+    const Folder scratch;
+    const fs::path& folder = scratch.path();
     if (!settings.empty()) Put(folder / "lumbra32.ini", settings);
     const fs::path rom = folder / "rom.nes";
     Put(rom, image);
