@@ -1,5 +1,5 @@
-// scripts/run-test-roms over the cartridges built with the program (the demo and the two benchmark cartridges) against their
-// expected snapshots in tests/fixtures/test_roms.
+// scripts/run-test-roms over the cartridges built with the program (the demo and the two benchmark
+// cartridges) against their expected snapshots in tests/fixtures/test_roms.
 #include <gtest/gtest.h>
 
 #include <filesystem>
