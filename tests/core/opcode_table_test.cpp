@@ -51,8 +51,8 @@ TEST_F(OpcodeTableTest, DocumentedSetPlusTsbAndTheExtraSta) {
         if (op == 0x04 || op == 0x0C || op == 0x83) continue;
         ASSERT_NE(kNmosCycles[op], 0) << "undocumented opcode defined: " << std::hex << op;
         // Every immediate form costs one more than the chip; the zero-page stores one less.
-        const int quirk = e.Mode == Immediate ? 1 : (op == 0x84 || op == 0x85 || op == 0x86) ? -1 : 0;
-        EXPECT_EQ(e.Cycles, kNmosCycles[op] + quirk) << e.Mnemonic << " " << std::hex << op;
+        const int beyondChip = e.Mode == Immediate ? 1 : (op == 0x84 || op == 0x85 || op == 0x86) ? -1 : 0;
+        EXPECT_EQ(e.Cycles, kNmosCycles[op] + beyondChip) << e.Mnemonic << " " << std::hex << op;
     }
     EXPECT_EQ(documented, 151);
     EXPECT_EQ(defined, 154);
