@@ -6,10 +6,33 @@
 #include <string_view>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "core/c_file.h"
 
 namespace lumbra {
+
+// Owns a POSIX file descriptor: closed when it goes out of scope, unless released.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes now and reports whether the close succeeded (a late write error can show up here).
+    bool Close() { return ::close(release()) == 0; }
+
+private:
+    int fd_;
+};
 
 // Opens path for reading when it is a regular file. A FIFO, socket, device or folder in its place is
 // refused without waiting for anything (the open itself never blocks). False when missing or unreadable.

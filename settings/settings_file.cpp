@@ -10,30 +10,6 @@
 
 namespace lumbra::settings_file {
 
-namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error can show up here).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
 ReadResult ReadWhole(const std::string& path) {
     ReadResult r;
     // O_NONBLOCK: a FIFO in the file's place must not hang the program; it is refused below anyway.
