@@ -60,7 +60,8 @@ void Emu::Load() {
     // panel shows is what runs.
     const std::string skip = ini_.ReadSetting(setting::kSection, setting::kFrameskip);
     tk_.SetStatusPanel(2, skip);
-    if (skip.size() == 1 && skip[0] >= '0' && skip[0] <= '4') f_.FrameSkip = static_cast<int16_t>(skip[0] - '0');
+    if (skip.size() == 1 && skip[0] >= '0' + setting::kMinFrameSkip && skip[0] <= '0' + setting::kMaxFrameSkip)
+        f_.FrameSkip = static_cast<int16_t>(skip[0] - '0');
 
     cart_.RomLoaded = false;
     tk_.SetMenuEnabled(MenuItem::Start, false);
@@ -247,10 +248,10 @@ InputRecorder* Emu::StopRecording() {
 void Emu::SetFrameSkipPanel() { tk_.SetStatusPanel(2, std::to_string(f_.FrameSkip)); }
 
 void Emu::KeyPress(char c) {
-    if (c == '+' && f_.FrameSkip < 4) {
+    if (c == '+' && f_.FrameSkip < setting::kMaxFrameSkip) {
         ++f_.FrameSkip;
         SetFrameSkipPanel();
-    } else if (c == '-' && f_.FrameSkip > 0) {
+    } else if (c == '-' && f_.FrameSkip > setting::kMinFrameSkip) {
         --f_.FrameSkip;
         SetFrameSkipPanel();
     }

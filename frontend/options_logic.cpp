@@ -18,7 +18,9 @@ const char* Flag(bool on) { return on ? setting::kOn : setting::kOff; }
 }  // namespace
 
 int ResolutionIndex(const Choices& c) { return c.resolution >= 0 && c.resolution <= 4 ? c.resolution : 3; }
-int FrameSkipIndex(const Choices& c) { return c.frameSkip >= 0 && c.frameSkip <= 4 ? c.frameSkip : 0; }
+int FrameSkipIndex(const Choices& c) {
+    return c.frameSkip >= setting::kMinFrameSkip && c.frameSkip <= setting::kMaxFrameSkip ? c.frameSkip : 0;
+}
 
 std::optional<int> WholeNumber16(const std::string& text) {
     const auto r = ParseNumber<int16_t>(text, {.allowSign = true});

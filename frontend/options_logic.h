@@ -40,7 +40,7 @@ inline constexpr const char* kSaveCaption = "Let's Save";
 inline constexpr const char* kCancelCaption = "Cancel";
 
 // The display sizes are captioned with their texts (kDisplaySizes); the frame skips 0..4 with these.
-inline constexpr const char* kFrameSkipCaptions[5] = {
+inline constexpr const char* kFrameSkipCaptions[setting::kMaxFrameSkip - setting::kMinFrameSkip + 1] = {
     "Skip 0 Frame (For Fast pcs (P2-400))", "Skip 1 Frame", "Skip 2 Frames (A P1-166 should be good)",
     "Skip 3 Frames", "Skip 4 Frames (A really slow Machine)"};
 

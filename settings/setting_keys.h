@@ -32,4 +32,9 @@ inline constexpr const char* kOff = "Nope";
 inline constexpr int kMinCycles = 80;
 inline constexpr int kMaxCycles = 115;
 
+// Frame skip: the + and - keys step within this range, the Options window offers each value, and a stored
+// "Frameskip" text is put in force at start-up only when it is one of these digits.
+inline constexpr int kMinFrameSkip = 0;
+inline constexpr int kMaxFrameSkip = 4;
+
 }  // namespace lumbra::setting

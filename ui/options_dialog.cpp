@@ -73,17 +73,17 @@ OptionsDialog::OptionsDialog(Emu& emu, QWidget* parent) : QDialog(parent), emu_(
     auto* skipLabel = new QLabel(kFrameSkipHint);
     skipLabel->setObjectName("Label1");
     skipLayout->addWidget(skipLabel);
-    for (int i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < std::size(frameSkip_); ++i) {
         frameSkip_[i] = new QRadioButton(QString::fromUtf8(kFrameSkipCaptions[i]));
-        frameSkip_[i]->setObjectName(QString("Option%1").arg(6 + i));
+        frameSkip_[i]->setObjectName(QString("Option%1").arg(6 + static_cast<int>(i)));
         skipLayout->addWidget(frameSkip_[i]);
     }
 
     auto* resolution = Frame("Frame2", kResolutionFrame);
     auto* resolutionLayout = new QVBoxLayout(resolution);
-    for (int i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < std::size(resolution_); ++i) {
         resolution_[i] = new QRadioButton(QString::fromUtf8(kDisplaySizes[i].text));
-        resolution_[i]->setObjectName(QString("Option%1").arg(1 + i));
+        resolution_[i]->setObjectName(QString("Option%1").arg(1 + static_cast<int>(i)));
         resolutionLayout->addWidget(resolution_[i]);
     }
     resolutionLayout->addStretch();
@@ -144,10 +144,10 @@ Options::Choices OptionsDialog::choices() const {
     // No button of a group selected reads as -1, which the handlers take as the design-time choice.
     c.resolution = -1;
     c.frameSkip = -1;
-    for (int i = 0; i < 5; ++i) {
-        if (resolution_[i]->isChecked()) c.resolution = i;
-        if (frameSkip_[i]->isChecked()) c.frameSkip = i;
-    }
+    for (size_t i = 0; i < std::size(resolution_); ++i)
+        if (resolution_[i]->isChecked()) c.resolution = static_cast<int>(i);
+    for (size_t i = 0; i < std::size(frameSkip_); ++i)
+        if (frameSkip_[i]->isChecked()) c.frameSkip = static_cast<int>(i);
     return c;
 }
 

@@ -2,6 +2,7 @@
 // The Options window: a thin Qt dialog over the handlers in frontend/options_logic. It is created once and
 // then only shown and hidden; its controls keep what the user left in them between showings.
 #include <QDialog>
+#include <iterator>
 
 #include "frontend/options_logic.h"
 
@@ -47,8 +48,8 @@ private:
     QCheckBox* fullDraw_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QLineEdit* cycles_ = nullptr;
-    QRadioButton* resolution_[5] = {};
-    QRadioButton* frameSkip_[5] = {};
+    QRadioButton* resolution_[kDisplaySizes.size()] = {};
+    QRadioButton* frameSkip_[std::size(Options::kFrameSkipCaptions)] = {};
 };
 
 }  // namespace lumbra
