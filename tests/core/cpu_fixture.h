@@ -3,6 +3,8 @@
 // data straight into CpuMem.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 
@@ -11,6 +13,20 @@
 #include "recording_toolkit.h"
 
 namespace lumbra::test {
+
+// xorshift64*: fixed seed, so a failure repeats.
+struct Rng {
+    uint64_t s;
+    uint64_t Next() {
+        s ^= s >> 12;
+        s ^= s << 25;
+        s ^= s >> 27;
+        return s * 0x2545F4914F6CDD1DULL;
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+    template <class T, size_t N>
+    T Pick(const T (&items)[N]) { return items[Below(static_cast<int>(N))]; }
+};
 
 class MachineTest : public ::testing::Test {
 protected:

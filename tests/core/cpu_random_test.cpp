@@ -10,17 +10,7 @@
 namespace lumbra {
 namespace {
 
-// xorshift64*: fixed seed, so a failure repeats.
-struct Rng {
-    uint64_t s;
-    uint64_t Next() {
-        s ^= s >> 12;
-        s ^= s << 25;
-        s ^= s >> 27;
-        return s * 0x2545F4914F6CDD1DULL;
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-};
+using test::Rng;
 
 struct CountingHook : TraceHook {
     bool BeforeInstruction(const Machine&, int) override {

@@ -13,18 +13,7 @@
 namespace lumbra {
 namespace {
 
-struct Rng {
-    uint64_t s;
-    uint64_t Next() {
-        s ^= s >> 12;
-        s ^= s << 25;
-        s ^= s >> 27;
-        return s * 0x2545F4914F6CDD1DULL;
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-    template <class T, size_t N>
-    T Pick(const T (&items)[N]) { return items[Below(static_cast<int>(N))]; }
-};
+using test::Rng;
 
 constexpr int kCode = 0xC000, kNmi = 0xD000;
 

@@ -5,20 +5,6 @@
 namespace lumbra::test {
 namespace {
 
-// INX, JMP $C000, entered through the start-up BRK.
-PrgBuilder Counter() { return std::move(PrgBuilder().At(0xC000, {0xE8, 0x4C, 0x00, 0xC0}).Brk(0xC000)); }
-
-std::vector<std::string> Lines(const std::string& s) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t p = s.find("\r\n", start);
-        out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
-        if (p == std::string::npos) return out;
-        start = p + 2;
-    }
-}
-
 class DebuggerTest : public EmuTest {
 protected:
     // Boots with debugger mode on; `script` runs in every yield of the loop with the number of that yield.

@@ -4,12 +4,29 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "fixtures.h"
 #include "frontend/emu.h"
 #include "recording_toolkit.h"
 
 namespace lumbra::test {
+
+// INX, JMP $C000, entered through the start-up BRK.
+inline PrgBuilder Counter() { return std::move(PrgBuilder().At(0xC000, {0xE8, 0x4C, 0x00, 0xC0}).Brk(0xC000)); }
+
+// The lines of a text box, split at CR LF.
+inline std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t p = s.find("\r\n", start);
+        out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos) return out;
+        start = p + 2;
+    }
+}
 
 struct Observer : RunObserver {
     std::function<void(Emu&)> entered, frame;
