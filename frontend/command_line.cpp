@@ -5,6 +5,7 @@
 
 #include "core/file_io.h"
 #include "core/parse_number.h"
+#include "core/split_list.h"
 #include "frontend/input_recorder.h"
 #include "frontend/pad_keys.h"
 
@@ -31,10 +32,7 @@ std::string Printable(std::string_view text) {
 
 bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::string& error) {
     out.clear();
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        const std::string_view item = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    for (const std::string_view item : SplitAtCommas(text)) {
         const size_t colon = item.find(':');
         const auto frame = ParseNumber<long>(item.substr(0, colon), {.min = 0});
         if (colon == std::string_view::npos || !frame.ok()) {
@@ -63,9 +61,8 @@ bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::s
             return false;
         }
         out.push_back(step);
-        if (comma == std::string_view::npos) return true;
-        start = comma + 1;
     }
+    return true;
 }
 
 // --- options -----------------------------------------------------------------------------------------------
@@ -178,18 +175,15 @@ const Option kOptions[] = {
     {"--break", Takes::Text, "HEX,...", "stop the run when the program counter reaches one of the addresses",
      [](RunOptions& o, const std::string& v, std::string& error) {
          o.breaks.clear();
-         for (size_t start = 0;;) {
-             const size_t comma = v.find(',', start);
-             const std::string_view item = std::string_view(v).substr(start, comma == std::string::npos ? comma : comma - start);
+         for (const std::string_view item : SplitAtCommas(v)) {
              const auto n = ParseNumber<int>(item, {.base = 16, .min = 0, .max = 0xFFFF});
              if (!n.ok()) {
                  error = "bad --break address \"" + Printable(item) + "\" (hexadecimal 0-FFFF)";
                  return false;
              }
              o.breaks.push_back(static_cast<uint16_t>(n.value));
-             if (comma == std::string::npos) return true;
-             start = comma + 1;
          }
+         return true;
      }},
 };
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/parse_number.h"
+#include "core/split_list.h"
 
 #include "frontend/command_line.h"
 #include "frontend/run_session.h"
@@ -53,10 +54,7 @@ std::optional<std::string> CompareSnapshot(const Surface& picture, int width, in
 
 bool ParseRamExpectations(std::string_view text, std::vector<RamExpectation>& out, std::string& error) {
     out.clear();
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        const std::string_view item = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    for (const std::string_view item : SplitAtCommas(text)) {
         const size_t eq = item.find('=');
         const auto address = ParseNumber<int>(item.substr(0, eq == std::string_view::npos ? 0 : eq),
                                               {.base = 16, .min = 0, .max = 0x7FF});
@@ -68,9 +66,8 @@ bool ParseRamExpectations(std::string_view text, std::vector<RamExpectation>& ou
             return false;
         }
         out.push_back({address.value, value.value});
-        if (comma == std::string_view::npos) return true;
-        start = comma + 1;
     }
+    return true;
 }
 
 std::optional<std::string> CompareRam(const Machine& m, const std::vector<RamExpectation>& cells) {
