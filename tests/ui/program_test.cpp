@@ -20,6 +20,23 @@ TEST(DesktopProgram, MeasuredRunPrintsTheBenchLineAndEnds) {
     EXPECT_NE(r.out.find("mips: "), std::string::npos) << r.out;
 }
 
+// "Speed Limit" = "Uses" paces the window's counted frames, which its measured run shows by the frame
+// intervals it prints; the headless program never paces, whatever the settings say.
+TEST(BothPrograms, SpeedLimitPacesOnlyTheWindow) {
+    LUMBRA_NEEDS_DEMO();
+    TempDir home;
+    home.WriteText("lumbra32.ini", "[Options]\r\nSpeed Limit=Uses\r\n");
+    for (const bool headless : {false, true}) {
+        std::vector<std::string> args = {"--home", home.path().string(), "--frames", "12", "--bench", LUMBRA_DEMO_ROM};
+        if (headless) args.insert(args.begin(), "--headless");
+        const auto r = RunProgram(Lumbra32(), args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("frames: 12  seconds: "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("frame intervals: mean ") != std::string::npos, !headless)
+            << (headless ? "headless" : "window") << ": " << r.out;
+    }
+}
+
 TEST(BothPrograms, ActOnTheRunOptions) {
     // At $C000: strobe the pad, store the first two buttons' reads (64 released, 65 held) at $0300/$0301,
     // loop. A reset vector of $C000 and a BRK vector of $C020 (an idle loop) show which start was taken.
