@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "frontend/run_session.h"
+#include "automation/run_session.h"
 #include "settings/settings_folder.h"
 #include "ui/main_window.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/command_line.h"
-#include "frontend/headless.h"
-#include "frontend/version.h"
+#include "automation/command_line.h"
+#include "automation/headless.h"
+#include "automation/version.h"
 #include "settings/settings_folder.h"
 
 #ifdef LUMBRA_HAVE_GUI

@@ -11,7 +11,7 @@
 
 #include "core/machine.h"
 #include "core/toolkit.h"
-#include "frontend/emu.h"
+#include "session/emu.h"
 #include "video/background.h"
 #include "video/sprites.h"
 #include "video/tile_cache.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/parse_number.h"
-#include "frontend/command_line.h"
+#include "automation/command_line.h"
 
 namespace {
 

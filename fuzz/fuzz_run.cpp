@@ -24,9 +24,9 @@
 
 #include "core/c_file.h"
 #include "core/toolkit.h"
-#include "frontend/command_line.h"
-#include "frontend/emu.h"
-#include "frontend/run_session.h"
+#include "automation/command_line.h"
+#include "session/emu.h"
+#include "automation/run_session.h"
 
 namespace {
 

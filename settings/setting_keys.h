@@ -1,7 +1,7 @@
 #pragma once
 // The settings of lumbra32.ini: their section, its keys, the texts of a flag and the range of the cycles.
 // Every reader and writer of these settings names them from here. (File > Recent keeps its list in a
-// section of its own, named in frontend/recent_files.h.)
+// section of its own, named in desktop/recent_files.h.)
 namespace lumbra::setting {
 
 // The section of every setting below.

@@ -1,11 +1,11 @@
 #pragma once
-// The About window: the star field of frontend/star_field painted into a backing picture of the window, three
+// The About window: the star field of desktop/star_field painted into a backing picture of the window, three
 // fixed texts, a small picture and two buttons that close it. Each showing is a new window.
 #include <QDialog>
 #include <QImage>
 #include <QTimer>
 
-#include "frontend/star_field.h"
+#include "desktop/star_field.h"
 
 namespace lumbra {
 

@@ -19,8 +19,8 @@
 
 #include "core/file_io.h"
 #include "core/parse_number.h"
-#include "frontend/emu.h"
-#include "frontend/run_session.h"
+#include "session/emu.h"
+#include "automation/run_session.h"
 
 namespace lumbra {
 

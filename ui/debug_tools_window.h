@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/c_file.h"
-#include "frontend/debug_views.h"
+#include "desktop/debug_views.h"
 
 class QCheckBox;
 class QComboBox;

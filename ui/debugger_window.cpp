@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "frontend/emu.h"
+#include "session/emu.h"
 #include "ui/program_icon.h"
 #include "ui/twips.h"
 

@@ -22,10 +22,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "frontend/recent_files.h"
-#include "frontend/window_scale.h"
+#include "desktop/recent_files.h"
+#include "desktop/window_scale.h"
 #include "core/file_io.h"
-#include "frontend/input_recorder.h"
+#include "session/input_recorder.h"
 #include "ui/about_window.h"
 #include "ui/debug_tools_window.h"
 #include "ui/debugger_window.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/emu.h"
+#include "session/emu.h"
 #include "ui/qt_toolkit.h"
 
 class QAction;

@@ -15,7 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "frontend/emu.h"
+#include "session/emu.h"
 
 namespace lumbra {
 

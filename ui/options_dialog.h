@@ -1,10 +1,10 @@
 #pragma once
-// The Options window: a thin Qt dialog over the handlers in frontend/options_logic. It is created once and
+// The Options window: a thin Qt dialog over the handlers in desktop/options_logic. It is created once and
 // then only shown and hidden; its controls keep what the user left in them between showings.
 #include <QDialog>
 #include <iterator>
 
-#include "frontend/options_logic.h"
+#include "desktop/options_logic.h"
 
 class QCheckBox;
 class QLineEdit;

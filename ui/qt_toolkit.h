@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/toolkit.h"
-#include "frontend/frame_pacer.h"
+#include "session/frame_pacer.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "emu_fixture.h"
-#include "frontend/input_recorder.h"
+#include "session/input_recorder.h"
 
 namespace lumbra::test {
 namespace {

@@ -1,7 +1,7 @@
 // The one command line of both programs: what it stores, and what it refuses with which reason.
 #include <gtest/gtest.h>
 
-#include "frontend/command_line.h"
+#include "automation/command_line.h"
 
 namespace lumbra {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "emu_fixture.h"
-#include "frontend/frame_pacer.h"
-#include "frontend/measured_run.h"
-#include "frontend/window_scale.h"
+#include "session/frame_pacer.h"
+#include "automation/measured_run.h"
+#include "desktop/window_scale.h"
 
 namespace lumbra::test {
 namespace {

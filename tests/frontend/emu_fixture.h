@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "frontend/emu.h"
+#include "session/emu.h"
 #include "recording_toolkit.h"
 
 namespace lumbra::test {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "frontend/expectations.h"
+#include "automation/expectations.h"
 #include "recording_toolkit.h"
 #include "video/bmp_writer.h"
 

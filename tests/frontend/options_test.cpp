@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "emu_fixture.h"
-#include "frontend/options_logic.h"
+#include "desktop/options_logic.h"
 
 namespace lumbra::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "emu_fixture.h"
-#include "frontend/recent_files.h"
+#include "desktop/recent_files.h"
 
 namespace lumbra::test {
 namespace {

@@ -1,5 +1,5 @@
 // The About window's star field: start, steps away from the centre, re-placement, the order of painting.
-#include "frontend/star_field.h"
+#include "desktop/star_field.h"
 
 #include <gtest/gtest.h>
 

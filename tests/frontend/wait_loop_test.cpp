@@ -10,7 +10,7 @@
 
 #include "demo_cartridge.h"
 #include "emu_fixture.h"
-#include "frontend/pad_keys.h"
+#include "session/pad_keys.h"
 
 namespace lumbra::test {
 namespace {

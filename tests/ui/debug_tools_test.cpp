@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "demo_cartridge.h"
-#include "frontend/input_recorder.h"
+#include "session/input_recorder.h"
 #include "process.h"
 #include "ui/debug_tools_window.h"
 #include "ui/debugger_window.h"

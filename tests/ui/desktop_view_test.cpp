@@ -9,7 +9,7 @@
 #include <QTest>
 #include <chrono>
 
-#include "frontend/window_scale.h"
+#include "desktop/window_scale.h"
 #include "ui/picture_widget.h"
 #include "ui_support.h"
 

@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "frontend/recent_files.h"
+#include "desktop/recent_files.h"
 #include "ui_support.h"
 
 namespace lumbra::test {

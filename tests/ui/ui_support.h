@@ -10,7 +10,7 @@
 
 #include "demo_cartridge.h"
 #include "fixtures.h"
-#include "frontend/emu.h"
+#include "session/emu.h"
 #include "ui/main_window.h"
 
 namespace lumbra::test {

@@ -1,12 +1,12 @@
 // The headless program.
-#include "frontend/headless.h"
+#include "automation/headless.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "frontend/emu.h"
-#include "frontend/run_session.h"
+#include "session/emu.h"
+#include "automation/run_session.h"
 #include "settings/settings_folder.h"
 
 namespace lumbra {

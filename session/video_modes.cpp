@@ -2,8 +2,8 @@
 #include <array>
 #include <string>
 
-#include "frontend/display_sizes.h"
-#include "frontend/emu.h"
+#include "session/display_sizes.h"
+#include "session/emu.h"
 #include "settings/setting_keys.h"
 
 namespace lumbra {

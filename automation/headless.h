@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/toolkit.h"
-#include "frontend/command_line.h"
+#include "automation/command_line.h"
 
 namespace lumbra {
 

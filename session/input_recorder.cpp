@@ -1,10 +1,10 @@
-#include "frontend/input_recorder.h"
+#include "session/input_recorder.h"
 
 #include <cctype>
 #include <cstdio>
 
 #include "core/file_io.h"
-#include "frontend/pad_keys.h"
+#include "session/pad_keys.h"
 
 namespace lumbra {
 

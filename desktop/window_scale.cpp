@@ -1,4 +1,4 @@
-#include "frontend/window_scale.h"
+#include "desktop/window_scale.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The Options window's handlers.
-#include "frontend/options_logic.h"
+#include "desktop/options_logic.h"
 
 #include <algorithm>
 #include <string>
 
 #include "core/parse_number.h"
-#include "frontend/emu.h"
+#include "session/emu.h"
 #include "settings/setting_keys.h"
 
 namespace lumbra::Options {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/expectations.h"
+#include "automation/expectations.h"
 #include "video/bmp_reader.h"
 
 namespace lumbra {

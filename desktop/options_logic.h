@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/display_sizes.h"
+#include "session/display_sizes.h"
 #include "settings/setting_keys.h"
 
 namespace lumbra {

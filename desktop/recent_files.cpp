@@ -1,4 +1,4 @@
-#include "frontend/recent_files.h"
+#include "desktop/recent_files.h"
 
 #include <algorithm>
 #include <filesystem>

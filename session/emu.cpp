@@ -1,8 +1,8 @@
 // Start-up, the menu commands and the keyboard of the main window.
-#include "frontend/emu.h"
+#include "session/emu.h"
 
 #include "core/parse_number.h"
-#include "frontend/input_recorder.h"
+#include "session/input_recorder.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_folder.h"
 #include "video/bmp_writer.h"

@@ -1,4 +1,4 @@
-#include "frontend/debug_views.h"
+#include "desktop/debug_views.h"
 
 #include "video/background.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/version.h"
+#include "automation/version.h"
 
 #include "lumbra_version.h"  // generated in the build folder
 

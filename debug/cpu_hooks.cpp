@@ -1,4 +1,4 @@
-#include "frontend/cpu_hooks.h"
+#include "debug/cpu_hooks.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The About window's star field.
-#include "frontend/star_field.h"
+#include "desktop/star_field.h"
 
 #include <chrono>
 #include <cmath>

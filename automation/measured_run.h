@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/emu.h"
+#include "session/emu.h"
 
 namespace lumbra {
 

@@ -1,4 +1,4 @@
-#include "frontend/expectations.h"
+#include "automation/expectations.h"
 
 #include <array>
 #include <cctype>
@@ -6,8 +6,8 @@
 #include "core/parse_number.h"
 #include "core/split_list.h"
 
-#include "frontend/command_line.h"
-#include "frontend/run_session.h"
+#include "automation/command_line.h"
+#include "automation/run_session.h"
 
 namespace lumbra {
 

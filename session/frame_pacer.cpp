@@ -1,4 +1,4 @@
-#include "frontend/frame_pacer.h"
+#include "session/frame_pacer.h"
 
 namespace lumbra {
 

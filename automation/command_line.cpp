@@ -1,4 +1,4 @@
-#include "frontend/command_line.h"
+#include "automation/command_line.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,8 +6,8 @@
 #include "core/file_io.h"
 #include "core/parse_number.h"
 #include "core/split_list.h"
-#include "frontend/input_recorder.h"
-#include "frontend/pad_keys.h"
+#include "session/input_recorder.h"
+#include "session/pad_keys.h"
 
 namespace lumbra {
 

@@ -1,4 +1,4 @@
-#include "frontend/measured_run.h"
+#include "automation/measured_run.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "frontend/run_session.h"
+#include "automation/run_session.h"
 
 #include "core/disassembler.h"
 #include "core/file_io.h"
-#include "frontend/emu.h"
-#include "frontend/pad_keys.h"
+#include "session/emu.h"
+#include "session/pad_keys.h"
 #include "video/bmp_writer.h"
 
 namespace lumbra {

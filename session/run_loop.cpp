@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/disassembler.h"
-#include "frontend/emu.h"
-#include "frontend/input_recorder.h"
+#include "session/emu.h"
+#include "session/input_recorder.h"
 #include "settings/setting_keys.h"
 #include "video/background.h"
 #include "video/sprites.h"

@@ -11,11 +11,11 @@
 
 #include "core/c_file.h"
 #include "core/cpu6502.h"
-#include "frontend/command_line.h"
-#include "frontend/cpu_hooks.h"
-#include "frontend/expectations.h"
-#include "frontend/input_recorder.h"
-#include "frontend/measured_run.h"
+#include "automation/command_line.h"
+#include "debug/cpu_hooks.h"
+#include "automation/expectations.h"
+#include "session/input_recorder.h"
+#include "automation/measured_run.h"
 
 namespace lumbra {
 

@@ -12,8 +12,8 @@
 #include "core/cpu6502.h"
 #include "core/machine.h"
 #include "core/toolkit.h"
-#include "frontend/cpu_hooks.h"
-#include "frontend/pad_keys.h"
+#include "debug/cpu_hooks.h"
+#include "session/pad_keys.h"
 #include "settings/ini.h"
 #include "settings/setting_keys.h"
 #include "video/ddraw.h"
@@ -102,7 +102,7 @@ public:
     bool SpeedLimit() const { return speedLimit_; }
     bool ScaleToWindow() const { return scaleToWindow_; }
 
-    // Keyboard: key codes as KeyMap numbers them (frontend/pad_keys.h); the typed character for "+" and "-".
+    // Keyboard: key codes as KeyMap numbers them (session/pad_keys.h); the typed character for "+" and "-".
     void KeyDown(int keyCode, bool shift, bool ctrl, bool alt);
     void KeyUp(int keyCode, bool shift, bool ctrl, bool alt);
     void KeyPress(char c);
