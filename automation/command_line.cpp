@@ -8,6 +8,7 @@
 #include "core/split_list.h"
 #include "session/input_recorder.h"
 #include "session/pad_keys.h"
+#include "video/png_file.h"
 
 namespace lumbra {
 
@@ -146,7 +147,7 @@ const Option kOptions[] = {
          o.dumpRam = v;
          return true;
      }},
-    {"--snapshot", Takes::Path, "FILE", "after the run, write the drawing picture as a BMP file",
+    {"--snapshot", Takes::Path, "FILE", "after the run, write the drawing picture (PNG for a .png name, else BMP)",
      [](RunOptions& o, const std::string& v, std::string&) {
          o.snapshot = v;
          return true;
@@ -156,10 +157,10 @@ const Option kOptions[] = {
          o.bench = true;
          return true;
      }},
-    {"--expect-snapshot", Takes::Path, "BMP", "after the run, compare the picture with BMP pixel by pixel",
+    {"--expect-snapshot", Takes::Path, "FILE", "after the run, compare the picture with a BMP or PNG pixel by pixel",
      [](RunOptions& o, const std::string& v, std::string& error) {
          o.expectSnapshot = v;
-         if (ReadBmp(v, o.expectedPicture, error)) return true;
+         if (ReadPicture(v, o.expectedPicture, error)) return true;
          error = Printable(error);
          return false;
      }},

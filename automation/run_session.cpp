@@ -4,7 +4,7 @@
 #include "core/file_io.h"
 #include "session/emu.h"
 #include "session/pad_keys.h"
-#include "video/bmp_writer.h"
+#include "video/png_file.h"
 
 namespace lumbra {
 
@@ -143,7 +143,7 @@ int RunSession::Finish() {
     }
     if (!o_.snapshot.empty()) {
         const PicturePlace& p = emu.picturePlace();
-        if (!WriteBmp(emu.screens().Pant[0], p.width, p.height, o_.snapshot.c_str())) {
+        if (!WritePicture(emu.screens().Pant[0], p.width, p.height, o_.snapshot)) {
             ReportCannotWrite(o_.snapshot);
             status = 1;
         }

@@ -1,5 +1,6 @@
 # The Debian package (cpack -G DEB), configured when LUMBRA_PACKAGE is on; scripts/package builds it.
-# Its Depends line is what dpkg-shlibdeps finds for the program, plus the debugger window's font.
+# Its Depends line is what dpkg-shlibdeps finds for the program (Qt, GLib, libpng16-16 for PNG snapshots), plus
+# the debugger window's font.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumbra32)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

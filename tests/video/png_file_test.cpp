@@ -1,0 +1,100 @@
+// PNG snapshots and expected pictures: written and read back exactly, read back by an independent reader
+// (ImageMagick) too, and refused with a reason when the file is no PNG.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fixtures.h"
+#include "video/png_file.h"
+
+namespace lumbra {
+namespace {
+
+using test::TempDir;
+
+// Every pixel different, including the four greys of the console's screen.
+Surface Numbered(int w, int h) {
+    Surface s(w, h, ColorFromBgr(0x404040));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s.SetPoint(x, y, 0xFF000000u | ((x * 40503u + y * 2654435761u) & 0xFFFFFFu));
+    static const Pixel kGreys[] = {0xFF000000u, 0xFF555555u, 0xFFAAAAAAu, 0xFFFFFFFFu};
+    for (int i = 0; i < 4 && i < w; ++i) s.SetPoint(i, 0, kGreys[i]);
+    return s;
+}
+
+TEST(PngFile, WrittenAndReadBackExactlyWithTheBackColourBeyondThePicture) {
+    struct Case {
+        int pictureW, pictureH, w, h;
+    };
+    for (const Case& c : {Case{256, 240, 256, 240}, Case{5, 3, 5, 3}, Case{4, 4, 6, 5}, Case{1, 1, 1, 1}}) {
+        TempDir dir;
+        const Surface pic = Numbered(c.pictureW, c.pictureH);
+        const std::string path = dir.file("shot.png");
+        ASSERT_TRUE(WritePicture(pic, c.w, c.h, path));
+        RgbPicture back;
+        std::string error;
+        ASSERT_TRUE(ReadPicture(path, back, error)) << error;
+        ASSERT_EQ(back.width, c.w);
+        ASSERT_EQ(back.height, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) ASSERT_EQ(back.at(x, y), pic.Point(x, y) & 0xFFFFFFu) << x << "," << y;
+    }
+}
+
+TEST(PngFile, AnIndependentReaderSeesTheSamePixels) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    TempDir dir;
+    const Surface pic = Numbered(3, 2);
+    ASSERT_TRUE(WritePng(pic, 3, 2, dir.file("a.png").c_str()));
+    const std::string cmd = "convert " + dir.file("a.png") + " -depth 8 rgb:" + dir.file("a.rgb");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto rgb = test::ReadFile(dir.file("a.rgb"));
+    ASSERT_EQ(rgb.size(), 18u);
+    for (int i = 0; i < 6; ++i) {
+        const uint32_t want = pic.Point(i % 3, i / 3) & 0xFFFFFFu;
+        EXPECT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), want) << i;
+    }
+}
+
+TEST(PngFile, NamesEndingInPngInAnyCaseArePng) {
+    EXPECT_TRUE(HasPngName("a.png"));
+    EXPECT_TRUE(HasPngName("dir.x/B.PNG"));
+    EXPECT_FALSE(HasPngName("a.bmp"));
+    EXPECT_FALSE(HasPngName("png"));
+    EXPECT_FALSE(HasPngName("a.pngx"));
+}
+
+TEST(PngFile, FilesThatAreNoPngAreRefusedWithAReason) {
+    TempDir dir;
+    const Surface pic = Numbered(8, 8);
+    const std::string bytes = EncodePng(pic, 8, 8);
+    ASSERT_FALSE(bytes.empty());
+    struct Case {
+        std::string content, reason;
+    };
+    const Case cases[] = {
+        {"", "not a PNG file"},
+        {"BM not a png at all", "not a PNG file"},
+        // Header and size intact, the image data cut short.
+        {bytes.substr(0, bytes.size() / 2), "damaged PNG file"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.WriteText("bad.png", c.content);
+        RgbPicture out;
+        std::string error;
+        EXPECT_FALSE(ReadPicture(path, out, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.rfind(path, 0), 0u) << error;
+    }
+    RgbPicture out;
+    std::string error;
+    EXPECT_FALSE(ReadPng(dir.file("missing.png"), out, error));
+    EXPECT_EQ(error, "cannot read " + dir.file("missing.png"));
+    EXPECT_FALSE(WritePng(pic, 0, 8, dir.file("empty.png").c_str()));
+    EXPECT_FALSE(WritePng(pic, 8, 8, dir.file("no/such/folder.png").c_str()));
+}
+
+}  // namespace
+}  // namespace lumbra
