@@ -47,7 +47,8 @@ int RunDesktop(int argc, char** argv, const lumbra::RunOptions& o) {
             const int status = loaded ? session.Finish() : (session.Stop(), 2);
             // A measured run ends through the event loop, so the window and the application are taken
             // down in order. A failed first open ends it like the headless one, with status 2.
-            if (o.Measured()) QCoreApplication::exit(status);
+            // So does a run whose output file could not be opened.
+            if (o.Measured() || session.outputFailed()) QCoreApplication::exit(status);
         });
     }
     const int status = app.exec();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "automation/command_line.h"
+#include "automation/file_clash.h"
 #include "automation/headless.h"
 #include "automation/version.h"
 #include "settings/settings_folder.h"
@@ -48,6 +49,11 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("%s\n", lumbra::VersionText().c_str());
         return 0;
+    }
+    // No output may name the file of an input or of another output; checked before anything is opened.
+    if (const auto clash = lumbra::FindClash(lumbra::RunFiles(options, lumbra::SettingsFolderFor(options.home).path))) {
+        std::fprintf(stderr, "lumbra32: %s\n", clash->c_str());
+        return 64;
     }
     if (options.headless) return lumbra::RunHeadless(options);
 #ifdef LUMBRA_HAVE_GUI

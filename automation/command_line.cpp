@@ -124,7 +124,8 @@ const Option kOptions[] = {
              error = "option --input @FILE needs a file name after the @";
              return false;
          }
-         if (!ReadInputScriptFile(v.substr(1), script, error)) {
+         o.inputFile = v.substr(1);
+         if (!ReadInputScriptFile(o.inputFile, script, error)) {
              error = Printable(error);
              return false;
          }
@@ -289,7 +290,8 @@ std::string UsageText() {
         "\n"
         "Exit status: 0 done, 1 an output file could not be written or an expectation failed (one line on\n"
         "stderr each), 2 the cartridge could not be opened, 3 the emulation ended on a fatal message, 64 bad\n"
-        "usage (a missing or unreadable file of expectations too, or no display for the window).\n";
+        "usage (a missing or unreadable file of expectations too, an output naming the file of an input or of\n"
+        "another output, or no display for the window).\n";
     return text;
 }
 

@@ -32,6 +32,7 @@ struct RunOptions {
     bool resetVector = false;
     std::optional<int32_t> pc;
     std::vector<InputStep> input;   // the pad script, parsed once here; empty: no pad keys held
+    std::string inputFile;          // --input @FILE: the file the pad script was read from
     std::string trace, dumpRam, snapshot;
     bool bench = false;
     // Self-checks after the run: the picture (read from its file when the command line is parsed), RAM

@@ -56,6 +56,15 @@ bool RunSession::Begin(Emu& emu) {
     emu.SetObserver(this);
     if (o_.resetVector) emu.machine().ResetUsesVector = true;
     for (const uint16_t address : o_.breaks) emu.breakpoints().Add(address);
+    if (!o_.compareTrace.empty()) {
+        // The command line found it readable; one that has gone since reads as an empty golden trace.
+        traceComparer_ = std::make_unique<TraceComparer>(OpenRegularFile(o_.compareTrace));
+    }
+    if (!o_.recordInput.empty()) recorder_ = std::make_unique<InputRecorder>();
+    return true;
+}
+
+bool RunSession::OpenOutputs(Emu& emu) {
     if (!o_.trace.empty()) {
         traceFile_ = OpenForWriting(o_.trace);
         if (!traceFile_) {
@@ -65,19 +74,15 @@ bool RunSession::Begin(Emu& emu) {
         traceWriter_ = std::make_unique<TraceWriter>(traceFile_.get());
         hooks_.Add(traceWriter_.get());
     }
-    if (!o_.compareTrace.empty()) {
-        // The command line found it readable; one that has gone since reads as an empty golden trace.
-        traceComparer_ = std::make_unique<TraceComparer>(OpenRegularFile(o_.compareTrace));
-        hooks_.Add(traceComparer_.get());
-    }
+    if (traceComparer_) hooks_.Add(traceComparer_.get());
     if (!hooks_.empty()) emu.SetTrace(&hooks_);
-    if (!o_.recordInput.empty()) {
+    if (recorder_) {
         CFile out = OpenForWriting(o_.recordInput);
         if (!out) {
             ReportCannotWrite(o_.recordInput);
             return false;
         }
-        recorder_ = std::make_unique<InputRecorder>(std::move(out));
+        recorder_->Attach(std::move(out));
     }
     return true;
 }
@@ -97,6 +102,12 @@ bool RunSession::StopAtBreak(Emu& emu) {
 }
 
 void RunSession::Started(Emu& emu) {
+    started_ = true;
+    if (!OpenOutputs(emu)) {
+        outputFailed_ = true;
+        emu.SetTrace(&endAtOnce_);
+        return;
+    }
     if (o_.pc) SetPC(emu.machine(), *o_.pc);
 }
 
@@ -119,7 +130,8 @@ bool RunSession::Stop() {
         emu_->SetTrace(nullptr);
         emu_->SetObserver(nullptr);
         if (recorder_ && emu_->recorder() == recorder_.get()) emu_->StopRecording();
-        if (recorder_ && !recorder_->Finish(emu_->framesCounted())) {
+        // A recording whose run never started (the cartridge was refused) has no file and writes none.
+        if (recorder_ && started_ && !outputFailed_ && !recorder_->Finish(emu_->framesCounted())) {
             ReportCannotWrite(o_.recordInput);
             ok = false;
         }
@@ -136,6 +148,7 @@ bool RunSession::Stop() {
 int RunSession::Finish() {
     int status = Stop() ? 0 : 1;
     if (!emu_) return status;
+    if (outputFailed_) return 1;
     Emu& emu = *emu_;
     if (!o_.dumpRam.empty() && !WriteRam(emu.machine(), o_.dumpRam)) {
         ReportCannotWrite(o_.dumpRam);

@@ -42,8 +42,11 @@ public:
     RunSession& operator=(const RunSession&) = delete;
 
     // Before the load handler: becomes emu's observer, sets the reset-vector flag and the breakpoints,
-    // creates the trace and the recording and opens the golden trace. False, with "lumbra32: cannot write
-    // FILE" on stderr, when a file cannot be created.
+    // opens the golden trace and makes the recorder. The output files (the trace, the recording) are
+    // opened only when the loop is first entered, after the settings and the cartridge have been read, so
+    // that even a clash no check foresaw cannot make the run read a file it has just emptied. One that
+    // cannot be opened then is named on stderr ("lumbra32: cannot write FILE"), the run ends before its
+    // first instruction and Finish returns 1 without writing the other outputs.
     bool Begin(Emu& emu);
     // Right before the command line's Open: the keys the pad script holds at frame 0; the recording starts.
     void BeforeOpen(Emu& emu);
@@ -62,11 +65,22 @@ public:
     // window otherwise the debugger opens there.
     bool StopAtBreak(Emu& emu) override;
 
+    // An output file could not be opened at the start of the run.
+    bool outputFailed() const { return outputFailed_; }
+
 protected:
     void Started(Emu& emu) override;
     void Counted(Emu& emu) override { ApplyInput(emu); }
 
 private:
+    // Ends the run before the first instruction when an output could not be opened.
+    struct EndAtOnce : TraceHook {
+        bool BeforeInstruction(const Machine&, int) override { return false; }
+    };
+    bool OpenOutputs(Emu& emu);
+    bool started_ = false;
+    bool outputFailed_ = false;
+    EndAtOnce endAtOnce_;
     const RunOptions& o_;
     Emu* emu_ = nullptr;
     size_t nextStep_ = 0;

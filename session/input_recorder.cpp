@@ -17,16 +17,30 @@ std::string PadKeysText(uint8_t pad) {
     return s.empty() ? "-" : s;
 }
 
+void InputRecorder::Write(const std::string& text) {
+    if (out_) {
+        std::fputs(text.c_str(), out_.get());
+    } else {
+        pending_ += text;
+    }
+}
+
+void InputRecorder::Attach(CFile out) {
+    out_ = std::move(out);
+    if (out_) std::fputs(pending_.c_str(), out_.get());
+    pending_.clear();
+}
+
 void InputRecorder::Record(long frame, uint8_t pad) {
     if (any_ && pad == last_) return;
-    std::fprintf(out_.get(), "%s%ld:%s", any_ ? "," : "", frame, PadKeysText(pad).c_str());
+    Write((any_ ? "," : "") + std::to_string(frame) + ":" + PadKeysText(pad));
     any_ = true;
     last_ = pad;
 }
 
 bool InputRecorder::Finish(long frame) {
     if (!out_) return false;
-    std::fprintf(out_.get(), "%s%ld:%s\n", any_ ? "," : "", frame, PadKeysText(last_).c_str());
+    Write((any_ ? "," : "") + std::to_string(frame) + ":" + PadKeysText(last_) + "\n");
     const bool failed = std::ferror(out_.get()) != 0;
     return out_.Close() && !failed;
 }

@@ -14,6 +14,11 @@ std::string PadKeysText(uint8_t pad);
 class InputRecorder {
 public:
     explicit InputRecorder(CFile out) : out_(std::move(out)) {}
+    // A recorder whose file is opened later (Attach): the items are kept until then. The command line's
+    // recording starts before the cartridge is read, and its file is opened only after every input is read.
+    InputRecorder() = default;
+    // Writes the items kept so far into out and goes on writing there.
+    void Attach(CFile out);
 
     // The keys held from this frame on: an item is written at the first call and at every change.
     void Record(long frame, uint8_t pad);
@@ -22,7 +27,9 @@ public:
     bool Finish(long frame);
 
 private:
+    void Write(const std::string& text);
     CFile out_;
+    std::string pending_;  // items recorded before the file was attached
     bool any_ = false;
     uint8_t last_ = 0;
 };

@@ -16,12 +16,12 @@ constexpr const char* kFileName = "lumbra32.ini";
 // The profile read fills an 80-character buffer and keeps one place for the terminator.
 constexpr size_t kMaxValueLength = 79;
 
+}  // namespace
+
 std::string SettingsPath(const std::string& folder) {
     if (folder.empty()) return kFileName;
     return (std::filesystem::path(folder) / kFileName).string();
 }
-
-}  // namespace
 
 Ini::Ini(std::string folder, Toolkit* tk, bool createFolder)
     : path_(SettingsPath(folder)), createFolder_(createFolder ? folder : std::string()), tk_(tk) {}

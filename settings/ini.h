@@ -9,6 +9,9 @@ namespace lumbra {
 
 class Toolkit;
 
+// The settings file of a settings folder: FOLDER/lumbra32.ini (just the name for an empty folder).
+std::string SettingsPath(const std::string& folder);
+
 class Ini {
 public:
     // folder: the settings folder (settings/settings_folder.h). tk receives the read-error message and the
