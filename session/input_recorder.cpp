@@ -33,14 +33,18 @@ void InputRecorder::Attach(CFile out) {
 
 void InputRecorder::Record(long frame, uint8_t pad) {
     if (any_ && pad == last_) return;
-    Write((any_ ? "," : "") + std::to_string(frame) + ":" + PadKeysText(pad));
+    std::string item = any_ ? "," : "";
+    item += std::to_string(frame) + ":" + PadKeysText(pad);
+    Write(item);
     any_ = true;
     last_ = pad;
 }
 
 bool InputRecorder::Finish(long frame) {
     if (!out_) return false;
-    Write((any_ ? "," : "") + std::to_string(frame) + ":" + PadKeysText(last_) + "\n");
+    std::string item = any_ ? "," : "";
+    item += std::to_string(frame) + ":" + PadKeysText(last_) + "\n";
+    Write(item);
     const bool failed = std::ferror(out_.get()) != 0;
     return out_.Close() && !failed;
 }
