@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "automation/file_clash.h"
 #include "automation/run_session.h"
 #include "settings/settings_folder.h"
 #include "ui/main_window.h"
@@ -27,6 +28,7 @@ int RunDesktop(int argc, char** argv, const lumbra::RunOptions& o) {
     QApplication app(argc, argv);
     const lumbra::SettingsFolder folder = lumbra::SettingsFolderFor(o.home);
     lumbra::MainWindow window(folder.path, folder.createOnWrite);
+    window.SetCommandLineFiles(lumbra::RunFiles(o, folder.path));
     lumbra::RunSession session(o);
     if (!session.Begin(window.emu())) return 1;
     activeSession = &session;

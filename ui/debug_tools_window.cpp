@@ -241,15 +241,27 @@ void DebugToolsWindow::RefreshPictures() {
 
 bool DebugToolsWindow::StartTrace(const QString& fileName) {
     if (emu_.trace() != nullptr) return false;  // the command line's trace or comparison runs
+    if (checkOutput_) {
+        if (const auto clash = checkOutput_(fileName.toStdString())) {
+            QMessageBox::warning(this, kAppTitle, QString::fromStdString(*clash + "; the trace is not started."));
+            return false;
+        }
+    }
     traceFile_ = OpenForWriting(fileName.toStdString());
     if (!traceFile_) {
         QMessageBox::warning(this, kAppTitle, "The trace file " + fileName + " cannot be written.");
         return false;
     }
+    traceFileName_ = fileName.toStdString();
     traceWriter_ = std::make_unique<TraceWriter>(traceFile_.get());
     emu_.SetTrace(traceWriter_.get());
     trace_->setChecked(true);
     return true;
+}
+
+std::optional<std::string> DebugToolsWindow::traceFileName() const {
+    if (!traceWriter_) return std::nullopt;
+    return traceFileName_;
 }
 
 void DebugToolsWindow::StopTrace(bool quiet) {

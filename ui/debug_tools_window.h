@@ -3,7 +3,10 @@
 // table, and a trace to a file. Refreshed when the emulation comes to rest (a pause, a debugger step) and
 // when shown.
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/c_file.h"
 #include "desktop/debug_views.h"
@@ -37,8 +40,16 @@ public:
     void ShowSpace(MemorySpace space);
     bool JumpTo(const QString& hex);
     // Starts a trace into a file (false when it cannot be created), or ends it.
+    // A file that the program reads or writes already is refused with a message (checkOutput names the
+    // clash; see SetOutputCheck).
     bool StartTrace(const QString& fileName);
     void StopTrace(bool quiet = false);
+    // The file of the running trace, or nothing.
+    std::optional<std::string> traceFileName() const;
+    // What the trace's file is checked with before it is opened: the clash with a file in use, or nothing.
+    void SetOutputCheck(std::function<std::optional<std::string>(const std::string&)> check) {
+        checkOutput_ = std::move(check);
+    }
 
     // For tests and for looking.
     QListWidget* breakpointList() const { return breakpoints_; }
@@ -74,6 +85,8 @@ private:
     NameTableView nameTableView_;
     std::unique_ptr<TraceWriter> traceWriter_;
     CFile traceFile_;
+    std::string traceFileName_;
+    std::function<std::optional<std::string>(const std::string&)> checkOutput_;
     bool refreshingList_ = false;
 };
 

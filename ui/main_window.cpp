@@ -260,7 +260,10 @@ DebuggerWindow& MainWindow::Debugger() {
 }
 
 void MainWindow::ShowDebugTools() {
-    if (!debugTools_) debugTools_ = new DebugToolsWindow(emu_, this);
+    if (!debugTools_) {
+        debugTools_ = new DebugToolsWindow(emu_, this);
+        debugTools_->SetOutputCheck([this](const std::string& name) { return OutputClash("Trace to File", name); });
+    }
     debugTools_->show();
     debugTools_->raise();
 }
@@ -281,6 +284,10 @@ bool MainWindow::StartRecording(const std::string& fileName) {
         MessageBox("The input is being recorded already (--record-input).", kAppTitle, Icon::Information);
         return false;
     }
+    if (const auto clash = OutputClash("Record Input", fileName)) {
+        MessageBox(*clash + "; the input is not recorded.", kAppTitle, Icon::Critical);
+        return false;
+    }
     CFile out = OpenForWriting(fileName);
     if (!out) {
         MessageBox("The input cannot be recorded to " + fileName + ".", kAppTitle, Icon::Critical);
@@ -292,6 +299,17 @@ bool MainWindow::StartRecording(const std::string& fileName) {
     recordInput_->setEnabled(false);
     stopRecording_->setEnabled(true);
     return true;
+}
+
+std::optional<std::string> MainWindow::OutputClash(const std::string& role, const std::string& fileName) const {
+    std::vector<RunFile> inUse = commandLineFiles_;
+    if (!romFile_.empty()) inUse.push_back({"the cartridge", romFile_, false});
+    inUse.push_back({"the settings file", emu_.ini().path(), false});
+    if (recorder_) inUse.push_back({"Record Input", recordingFile_, true});
+    if (debugTools_) {
+        if (const auto trace = debugTools_->traceFileName()) inUse.push_back({"Trace to File", *trace, true});
+    }
+    return FindClash(RunFile{role, fileName, true}, inUse);
 }
 
 void MainWindow::StopRecording() {
@@ -366,6 +384,7 @@ void MainWindow::OpenFile(const std::string& fileName) {
 }
 
 void MainWindow::RomOpened(const FileChoice& file) {
+    romFile_ = file.fileName;
     recent::Remember(emu_.ini(), recent::AbsoluteName(file.fileName));
 }
 

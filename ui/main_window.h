@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "automation/file_clash.h"
 #include "session/emu.h"
 #include "ui/qt_toolkit.h"
 
@@ -63,8 +64,17 @@ public:
 
     // File > Record Input: the pad's key changes from now on written to the file (false when it cannot be
     // created); File > Stop Recording ends the script at the current frame.
+    // A file that the program reads or writes already is refused with a message box.
     bool StartRecording(const std::string& fileName);
     void StopRecording();
+
+    // The files of the command line's run (its inputs and outputs, the settings file), which the window's
+    // own outputs may not name either.
+    void SetCommandLineFiles(std::vector<RunFile> files) { commandLineFiles_ = std::move(files); }
+    // The clash of an output the window is about to write (role: "Record Input", "Trace to File") with a
+    // file in use: the command line's files, the cartridge opened last, the settings file, and the window's
+    // other outputs (the recording, the trace). Nothing when there is none.
+    std::optional<std::string> OutputClash(const std::string& role, const std::string& fileName) const;
 
     // Full screen (F11, View > Full Screen): the menu bar and the status bar are hidden; Escape or F11 leaves
     // it for the state the window had before.
@@ -134,6 +144,8 @@ private:
     QAction* stopRecording_ = nullptr;
     std::unique_ptr<InputRecorder> recorder_;
     std::string recordingFile_;
+    std::string romFile_;  // the cartridge opened last
+    std::vector<RunFile> commandLineFiles_;
 };
 
 // The front end's key code of a Qt key that drives the pad (a key of KeyMap), or 0 for any other key.

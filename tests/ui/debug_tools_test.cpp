@@ -299,5 +299,59 @@ TEST(DesktopProgram, ExpectationsAndBreakpointsInTheWindow) {
     EXPECT_NE(r.out.find("break at $0000 after 0 frames\n"), std::string::npos) << r.out;
 }
 
+TEST(WindowOutputs, RecordInputAndTraceToFileRefuseAFileInUse) {
+    ShownWindow s;
+    const std::string rom = CounterRom(s.home);
+    StopAfter stop(1);
+    s.emu().SetObserver(&stop);
+    s.window->OpenFile(rom);
+    s.emu().SetObserver(nullptr);
+    s.emu().ini().WriteSetting("Options", "Speed Limit", "Nope");
+    const std::string golden = s.home.WriteText("golden.txt", "C000  E8        INX\n");
+    s.window->SetCommandLineFiles({{"--compare-trace", golden, false}});
+    Find(*s.window, "mnuDebugTools")->trigger();
+    DebugToolsWindow* tools = s.window->debugTools();
+    ASSERT_NE(tools, nullptr);
+
+    const std::string settings = s.home.file("lumbra32.ini");
+    const auto before = std::make_pair(ReadFile(rom), ReadFile(settings));
+    const struct {
+        bool trace;  // Trace to File, else Record Input
+        std::string file;
+        std::string says;
+    } cases[] = {
+        {false, rom, "Record Input and the cartridge name the same file"},
+        {false, s.home.path().string() + "/./lumbra32.ini", "Record Input and the settings file name the same file"},
+        {false, golden, "Record Input and --compare-trace name the same file"},
+        {true, rom, "Trace to File and the cartridge name the same file"},
+        {true, settings, "Trace to File and the settings file name the same file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QString text;
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            box->accept();
+        });
+        const bool started = c.trace ? tools->StartTrace(QString::fromStdString(c.file)) : s.window->StartRecording(c.file);
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(text.startsWith(QString::fromStdString(c.says))) << text.toStdString();
+    }
+    EXPECT_EQ(std::make_pair(ReadFile(rom), ReadFile(settings)), before);
+    EXPECT_EQ(ReadFile(golden).size(), 20u);
+
+    // The window's two outputs may not share a file either.
+    const std::string rec = s.home.file("rec.txt");
+    ASSERT_TRUE(s.window->StartRecording(rec));
+    QString text;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        box->accept();
+    });
+    EXPECT_FALSE(tools->StartTrace(QString::fromStdString(rec)));
+    EXPECT_TRUE(text.startsWith("Trace to File and Record Input name the same file")) << text.toStdString();
+    s.window->StopRecording();
+}
+
 }  // namespace
 }  // namespace lumbra::test
