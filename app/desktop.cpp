@@ -36,6 +36,7 @@ int RunDesktop(int argc, char** argv, const lumbra::RunOptions& o) {
     window.show();  // maximized; the load handler runs here
     // A paced run also reports how evenly its frames came (Limit Speed is read by the load handler).
     if (o.bench && window.emu().SpeedLimit()) session.RecordIntervals();
+    if (o.bench) session.CountPresented([&window] { return window.picturesPresented(); });
 
     if (!o.rom.empty()) {
         // The ROM goes through the same Open command as the menu, its dialog answered with the ROM once;

@@ -18,6 +18,7 @@ void MeasuredRun::LoopEntered(Emu& emu) {
         start_ = std::chrono::steady_clock::now();
         instructionsAtStart_ = emu.machine().TotalInstructions;
         lastFrame_ = start_;
+        if (presented_) presentedAtStart_ = presented_();
         Started(emu);
     }
     PauseAtLimit(emu);
@@ -39,6 +40,10 @@ void MeasuredRun::PrintBench(const Emu& emu) const {
     const uint64_t n = const_cast<Emu&>(emu).machine().TotalInstructions - instructionsAtStart_;
     std::printf("frames: %ld  seconds: %.3f  fps: %.1f  instructions: %llu  mips: %.1f\n", frames_, s,
                 s > 0 ? frames_ / s : 0.0, static_cast<unsigned long long>(n), s > 0 ? n / s / 1e6 : 0.0);
+    if (presented_) {
+        const long shown = presented_() - presentedAtStart_;
+        std::printf("presented: %ld  fps: %.1f\n", shown, s > 0 ? shown / s : 0.0);
+    }
     if (recordIntervals_) {
         const IntervalSummary sum = SummarizeIntervals(intervalsMs_);
         std::printf("frame intervals: mean %.2f ms  p99 %.2f ms  max %.2f ms\n", sum.mean, sum.p99, sum.max);

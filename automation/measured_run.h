@@ -3,6 +3,7 @@
 // measurement line of --bench. Shared by the headless and the desktop program.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ public:
     // "frames: N  seconds: S  fps: F  instructions: I  mips: M" on stdout, and after it, when frame intervals
     // are recorded, "frame intervals: mean A ms  p99 B ms  max C ms".
     void PrintBench(const Emu& emu) const;
+
+    // The window's count of pictures handed to the screen: PrintBench then also prints
+    // "presented: N  fps: F" (counted from the first entry of the loop).
+    void CountPresented(std::function<long()> presented) { presented_ = std::move(presented); }
 
     // Records the time between counted frames (the desktop does, when Limit Speed paces the run).
     void RecordIntervals() { recordIntervals_ = true; }
@@ -44,6 +49,8 @@ private:
     bool recordIntervals_ = false;
     std::chrono::steady_clock::time_point lastFrame_;
     std::vector<double> intervalsMs_;
+    std::function<long()> presented_;
+    long presentedAtStart_ = 0;
 };
 
 struct IntervalSummary {

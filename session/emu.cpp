@@ -223,15 +223,51 @@ uint8_t& Emu::KeyTarget() { return recorder_ ? recordedPad_ : m_->PadState; }
 
 void Emu::KeyDown(int keyCode, bool shift, bool ctrl, bool alt) {
     if (shift || ctrl || alt) return;
-    if (const PadKey* k = PadKeyForCode(keyCode)) KeyTarget() = static_cast<uint8_t>(KeyTarget() | (1 << k->bit));
+    if (const PadKey* k = PadKeyForCode(keyCode)) {
+        const auto bit = static_cast<uint8_t>(1 << k->bit);
+        KeyTarget() = static_cast<uint8_t>(KeyTarget() | bit);
+        pressedSinceFrame_ |= bit;
+        releaseDue_ = static_cast<uint8_t>(releaseDue_ & ~bit);
+    }
 }
 
 void Emu::KeyUp(int keyCode, bool shift, bool ctrl, bool alt) {
     if (shift || ctrl || alt) return;
-    if (const PadKey* k = PadKeyForCode(keyCode)) KeyTarget() = static_cast<uint8_t>(KeyTarget() & ~(1 << k->bit));
+    const PadKey* k = PadKeyForCode(keyCode);
+    if (!k) return;
+    const auto bit = static_cast<uint8_t>(1 << k->bit);
+    // A button that no whole frame has run with yet stays held until one has (only while frames run: with
+    // no loop active there is no frame to wait for).
+    if (f_.Running && ((pressedSinceFrame_ | heldThisFrame_) & bit)) {
+        releaseDue_ |= bit;
+        return;
+    }
+    KeyTarget() = static_cast<uint8_t>(KeyTarget() & ~bit);
+}
+
+void Emu::ApplyDueReleases() {
+    KeyTarget() = static_cast<uint8_t>(KeyTarget() & ~releaseDue_);
+    releaseDue_ = 0;
+    pressedSinceFrame_ = heldThisFrame_ = 0;
+}
+
+void Emu::FrameBegins() {
+    if (recorder_) {
+        // While recording, the keys reached the pad at this counted frame: the frame that begins now runs
+        // with all of them, and a release from now on reaches the pad only at the next counted frame.
+        ApplyDueReleases();
+        return;
+    }
+    // The frame that ended ran whole with the buttons it began with; those pressed since then began now.
+    const uint8_t waiting = static_cast<uint8_t>(releaseDue_ & ~pressedSinceFrame_);
+    KeyTarget() = static_cast<uint8_t>(KeyTarget() & ~waiting);
+    releaseDue_ = static_cast<uint8_t>(releaseDue_ & pressedSinceFrame_);
+    heldThisFrame_ = pressedSinceFrame_;
+    pressedSinceFrame_ = 0;
 }
 
 void Emu::StartRecording(InputRecorder* recorder) {
+    ApplyDueReleases();  // the releases waiting for a frame go to the pad they were meant for
     recorder_ = recorder;
     if (!recorder_) return;
     recordedPad_ = m_->PadState;
@@ -239,6 +275,7 @@ void Emu::StartRecording(InputRecorder* recorder) {
 }
 
 InputRecorder* Emu::StopRecording() {
+    ApplyDueReleases();
     InputRecorder* r = recorder_;
     if (r) m_->PadState = recordedPad_;
     recorder_ = nullptr;

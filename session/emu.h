@@ -102,7 +102,18 @@ public:
     bool SpeedLimit() const { return speedLimit_; }
     bool ScaleToWindow() const { return scaleToWindow_; }
 
+    // Fast-forward (a key held in the window): while on, the counted frames do not wait for their deadlines
+    // even with Limit Speed on. When it ends, the next frame's deadline is more than a frame behind, so the
+    // pacer starts its sequence again from then: no burst of frames to catch up.
+    void SetFastForward(bool on) { fastForward_ = on; }
+    bool FastForward() const { return fastForward_; }
+    // Whether the counted frames wait for their deadlines now (Limit Speed on and no fast-forward).
+    bool Paced() const { return speedLimit_ && !fastForward_; }
+
     // Keyboard: key codes as KeyMap numbers them (session/pad_keys.h); the typed character for "+" and "-".
+    // While a run loop is active, a button is held on the pad until at least one whole frame has run with
+    // it: a release that comes sooner (a quick tap inside one wait for a deadline) takes effect where the
+    // next frame begins after that one.
     void KeyDown(int keyCode, bool shift, bool ctrl, bool alt);
     void KeyUp(int keyCode, bool shift, bool ctrl, bool alt);
     void KeyPress(char c);
@@ -154,6 +165,10 @@ private:
     // the run (Leave).
     LoopStep CpuStopped(LoopState& st);
     void RecordFrame();
+    // Where a frame begins (the end of the counted frame's step): the releases that waited for a frame to
+    // run with their buttons take effect.
+    void FrameBegins();
+    void ApplyDueReleases();
     uint8_t& KeyTarget();
     void DrawFrame(LoopState& st);
     int16_t Execute(int16_t budget);
@@ -183,6 +198,10 @@ private:
     long frames_ = 0;
     InputRecorder* recorder_ = nullptr;
     uint8_t recordedPad_ = 0;  // the keys held while recording, applied at the next counted frame
+    bool fastForward_ = false;
+    // Buttons pressed since the last frame began; buttons that the frame running now began with; releases
+    // that wait until a frame has run with their buttons.
+    uint8_t pressedSinceFrame_ = 0, heldThisFrame_ = 0, releaseDue_ = 0;
 };
 
 // Reads "CPU Cycles": a whole number clamped to 80..115; empty or not a whole number gives 115.

@@ -201,9 +201,10 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
             DrawFrame(st);
             if (Yield()) return LoopStep::Enter;
         }
-        if (speedLimit_) tk_.PaceFrame();
+        if (Paced()) tk_.PaceFrame();
         if (observer_) observer_->FrameCounted(*this);
         RecordFrame();
+        FrameBegins();
     }
     if (st.ScanLine == 248 && m_->SpriteMem[0] != 0) m_->PpuStatus |= 0x40;  // sprite 0 hit
     if (observer_) observer_->BlockDone(*this, st.ScanLine);

@@ -84,6 +84,13 @@ MainWindow::MainWindow(const std::string& home, bool createHome)
 
     BuildMenus();
     BuildStatusBar();
+    flush_.setSingleShot(true);
+    flush_.setTimerType(Qt::PreciseTimer);
+    connect(&flush_, &QTimer::timeout, this, [this] {
+        gate_.Presented(PresentGate::Clock::now());
+        FlushPictures();
+    });
+    connect(&speedTimer_, &QTimer::timeout, this, [this] { ShowSpeed(); });
     qApp->installEventFilter(this);
 }
 
@@ -244,14 +251,70 @@ void MainWindow::ShowPicture(int index, bool visible) {
 }
 
 void MainWindow::RequestRepaint() {
-    // Painted at the next yield; a hidden picture ignores the request.
-    pant_[0]->update();
-    pant_[1]->update();
+    for (HeldAreas& h : held_) h.all = true;
+    PresentOrHold();
 }
 
 void MainWindow::RequestRepaintAreas(int index, const PictureArea* areas, int count) {
-    // Only the changed areas, painted at the next yield, whatever the scale.
-    if (index >= 0 && index <= 1) pant_[index]->updatePictureAreas(areas, count);
+    if (index < 0 || index > 1 || count <= 0) return;
+    HeldAreas& h = held_[static_cast<size_t>(index)];
+    if (!h.all && h.count + count <= static_cast<int>(h.areas.size())) {
+        std::copy(areas, areas + count, h.areas.begin() + h.count);
+        h.count += count;
+    } else {
+        h.all = true;
+    }
+    PresentOrHold();
+}
+
+void MainWindow::PresentOrHold() {
+    const auto now = PresentGate::Clock::now();
+    if (gate_.Offer(now, emu_.Paced())) {
+        FlushPictures();
+    } else if (!flush_.isActive()) {
+        // The held picture goes out one refresh after the last one, even when no other frame comes.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(gate_.FlushTime() - now).count();
+        flush_.start(static_cast<int>(std::max<decltype(wait)>(0, wait)));
+    }
+}
+
+void MainWindow::FlushPictures() {
+    flush_.stop();
+    // Painted at the next yield; a hidden picture ignores the request. Only the changed areas, whatever the
+    // scale.
+    for (size_t i = 0; i < held_.size(); ++i) {
+        HeldAreas& h = held_[i];
+        if (h.all) {
+            pant_[i]->update();
+        } else if (h.count > 0) {
+            pant_[i]->updatePictureAreas(h.areas.data(), h.count);
+        }
+        h.all = false;
+        h.count = 0;
+    }
+}
+
+long MainWindow::picturesPresented() const { return pant_[0]->paints() + pant_[1]->paints(); }
+
+void MainWindow::SetFastForward(bool on) {
+    if (on == emu_.FastForward()) return;
+    emu_.SetFastForward(on);
+    if (on) {
+        speedFrames_ = emu_.framesCounted();
+        speedSince_ = std::chrono::steady_clock::now();
+        speedTimer_.start(250);
+    } else {
+        speedTimer_.stop();
+        SetStatusPanel(4, kPanel4);
+    }
+}
+
+void MainWindow::ShowSpeed() {
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - speedSince_).count();
+    SetStatusPanel(4, SpeedText(emu_.framesCounted() - speedFrames_, seconds));
+    speedFrames_ = emu_.framesCounted();
+    speedSince_ = now;
 }
 
 DebuggerWindow& MainWindow::Debugger() {
@@ -439,6 +502,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != this || qobject_cast<QMenuBar*>(widget)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // Tab held: fast-forward (taken here, so it never moves the focus).
+    if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        if (!key->isAutoRepeat()) SetFastForward(type == QEvent::KeyPress);
+        return true;
+    }
     if (const int code = PadKeyCode(key->key())) {
         // A held key repeats; the pad button is simply held, so repeats change nothing.
         if (!key->isAutoRepeat()) {
@@ -461,6 +529,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::ReleasePad() {
     for (const PadKey& key : KeyMap) emu_.KeyUp(key.keyCode, false, false, false);
+    SetFastForward(false);
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -474,6 +543,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!loaded_) {
         loaded_ = true;
+        // The screen's refresh rate bounds how often an unpaced run presents (60 Hz when Qt knows none).
+        if (QScreen* s = screen()) gate_.SetRefreshRate(s->refreshRate());
         emu_.Load();
         // Without a window manager nothing gives the window the keyboard: it takes it itself, so that the
         // shortcuts and the pad keys work before the first click.

@@ -2,11 +2,14 @@
 // The main window: menus, status bar, the skin, the two screen pictures and the keyboard, over the
 // emulator's front-end logic (Emu), for which it is the toolkit.
 #include <QMainWindow>
+#include <QTimer>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "automation/file_clash.h"
+#include "desktop/present_gate.h"
 #include "session/emu.h"
 #include "ui/qt_toolkit.h"
 
@@ -75,6 +78,12 @@ public:
     // file in use: the command line's files, the cartridge opened last, the settings file, and the window's
     // other outputs (the recording, the trace). Nothing when there is none.
     std::optional<std::string> OutputClash(const std::string& role, const std::string& fileName) const;
+    // Fast-forward, while Tab is held: the frames run unpaced, and the status bar's last panel shows the
+    // speed ("x37") until it is let go.
+    void SetFastForward(bool on);
+    // Pictures handed to the screen (paint events of the shown picture), for measuring.
+    long picturesPresented() const;
+    const PresentGate& presentGate() const { return gate_; }
 
     // Full screen (F11, View > Full Screen): the menu bar and the status bar are hidden; Escape or F11 leaves
     // it for the state the window had before.
@@ -114,6 +123,10 @@ private:
     void OpenRecent(const std::string& fileName);
     void FitOnScreen();
     void ReleasePad();
+    // A drawn picture goes to the screen now, or is held back until the next screen refresh (unpaced).
+    void PresentOrHold();
+    void FlushPictures();
+    void ShowSpeed();
     DebuggerWindow& Debugger();
     void MenuRecordInput();
     void ShowDebugTools();
@@ -146,6 +159,19 @@ private:
     std::string recordingFile_;
     std::string romFile_;  // the cartridge opened last
     std::vector<RunFile> commandLineFiles_;
+    // What changed in each picture since it was last handed to the screen (areas in picture pixels; too
+    // many, or a whole repaint, make it the whole picture).
+    struct HeldAreas {
+        bool all = false;
+        int count = 0;
+        std::array<PictureArea, 64> areas{};
+    };
+    std::array<HeldAreas, 2> held_{};
+    PresentGate gate_;
+    QTimer flush_;
+    QTimer speedTimer_;
+    long speedFrames_ = 0;
+    std::chrono::steady_clock::time_point speedSince_{};
 };
 
 // The front end's key code of a Qt key that drives the pad (a key of KeyMap), or 0 for any other key.

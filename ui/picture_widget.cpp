@@ -32,6 +32,7 @@ void PictureWidget::updatePictureAreas(const PictureArea* areas, int count) {
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
+    ++paints_;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // Each rectangle asked for on its own: a frame that changed two corners paints two small areas, not the

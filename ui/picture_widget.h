@@ -26,12 +26,16 @@ public:
     // of one call must not overlap; side by side ones are best given as one.
     void updatePictureAreas(const PictureArea* areas, int count);
 
+    // Paint events handled so far (each one hands the picture, or part of it, to the screen).
+    long paints() const { return paints_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage image_;
     int scale_ = 1;
+    long paints_ = 0;
 };
 
 }  // namespace lumbra
