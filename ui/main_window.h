@@ -84,6 +84,8 @@ public:
     // Pictures handed to the screen (paint events of the shown picture), for measuring.
     long picturesPresented() const;
     const PresentGate& presentGate() const { return gate_; }
+    // Whether a drawn picture is held back, waiting for the next screen refresh.
+    bool picturesHeld() const { return held_[0].all || held_[0].count || held_[1].all || held_[1].count; }
 
     // Full screen (F11, View > Full Screen): the menu bar and the status bar are hidden; Escape or F11 leaves
     // it for the state the window had before.

@@ -61,7 +61,10 @@ public:
     void ShowOptions() override { ++optionsShown; if (onOptions) onOptions(); }
     void ShowKeys() override { ++keysShown; }
     void ShowAbout() override { ++aboutShown; }
-    void PaceFrame() override { ++paces; }
+    void PaceFrame() override {
+        ++paces;
+        if (onPace) onPace();
+    }
     void RomOpened(const FileChoice& file) override { opened.push_back(file.fileName); }
 
     std::vector<Message> messages;
@@ -69,6 +72,7 @@ public:
     int yields = 0;
     std::function<void()> onYield;
     std::function<void()> onOptions;
+    std::function<void()> onPace;  // the events of the wait for a frame's deadline
     std::map<MenuItem, bool> menuEnabled, menuChecked;
     std::map<int, std::string> panels;
     std::vector<std::string> filters;

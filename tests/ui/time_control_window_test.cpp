@@ -1,0 +1,56 @@
+// Fast-forward on its key, and the unpaced window presenting at most once per screen refresh.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+#include "ui/picture_widget.h"
+#include "ui_support.h"
+
+namespace lumbra::test {
+namespace {
+
+TEST(FastForward, TabHeldRunsUnpacedAndShowsTheSpeed) {
+    ShownWindow s;
+    QWidget* w = s.window.get();
+    QTest::keyPress(w, Qt::Key_Tab);
+    EXPECT_TRUE(s.emu().FastForward());
+    // The speed shows within a quarter of a second (x1 here: nothing runs).
+    EXPECT_TRUE(WaitFor([&] { return s.window->statusPanel(4)->text().startsWith("x"); }));
+    // Auto-repeats of the held key change nothing; the release ends it and the panel's text comes back.
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(w, &repeat);
+    EXPECT_TRUE(s.emu().FastForward());
+    QTest::keyRelease(w, Qt::Key_Tab);
+    EXPECT_FALSE(s.emu().FastForward());
+    EXPECT_EQ(s.window->statusPanel(4)->text(), kPanel4);
+    // Losing the keyboard lets go of it, as of the pad's buttons.
+    QTest::keyPress(w, Qt::Key_Tab);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(w, &deactivate);
+    EXPECT_FALSE(s.emu().FastForward());
+}
+
+TEST(FastForward, TheUnpacedWindowPresentsAtMostOncePerRefreshAndShowsTheLastPicture) {
+    LUMBRA_NEEDS_DEMO();
+    ShownWindow s;
+    s.emu().OpenRom({DemoRom(), "demo.nes"});
+    ASSERT_TRUE(s.emu().cart().RomLoaded);
+    const long before = s.window->picturesPresented();
+    StopAfter stop(1500);
+    s.emu().SetObserver(&stop);
+    QElapsedTimer t;
+    t.start();
+    s.emu().MenuStart();
+    const double seconds = t.elapsed() / 1000.0;
+    s.emu().SetObserver(nullptr);
+    const double hz = 1.0 / std::chrono::duration<double>(s.window->presentGate().interval()).count();
+    // Each picture widget paints at most once per refresh, plus the first one.
+    EXPECT_LE(s.window->picturesPresented() - before, 2 * (seconds * hz + 2)) << seconds << " s";
+    // The last frame drawn is not lost: it reaches the screen one refresh later.
+    EXPECT_TRUE(WaitFor([&] { return !s.window->picturesHeld(); }));
+}
+
+}  // namespace
+}  // namespace lumbra::test
