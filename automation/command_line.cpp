@@ -73,6 +73,10 @@ namespace {
 // What an option takes: nothing, a file or folder name (never empty), or some other text.
 enum class Takes { Nothing, Path, Text };
 
+// What a second mention of an option does: refused ("--trace given twice"; a switch without a value may be
+// repeated, it changes nothing), or its list joined to the one given before (--expect-ram, --break).
+enum class Repeats { Refused, Joined };
+
 struct Option {
     const char* name;
     Takes takes;
@@ -80,6 +84,7 @@ struct Option {
     const char* help;       // one line of the usage text
     // Stores the value (empty for Takes::Nothing); false with a reason when the value is refused.
     bool (*apply)(RunOptions& o, const std::string& value, std::string& error);
+    Repeats repeats = Repeats::Refused;
 };
 
 // Every option of both programs, in the order of the usage text.
@@ -166,7 +171,13 @@ const Option kOptions[] = {
          return false;
      }},
     {"--expect-ram", Takes::Text, "A=HH,...", "after the run, compare RAM cells (hex address 0-7FF = hex byte)",
-     [](RunOptions& o, const std::string& v, std::string& error) { return ParseRamExpectations(v, o.expectRam, error); }},
+     [](RunOptions& o, const std::string& v, std::string& error) {
+         std::vector<RamExpectation> cells;
+         if (!ParseRamExpectations(v, cells, error)) return false;
+         o.expectRam.insert(o.expectRam.end(), cells.begin(), cells.end());
+         return true;
+     },
+     Repeats::Joined},
     {"--compare-trace", Takes::Path, "GOLDEN", "compare each traced line with GOLDEN; stop at the first difference",
      [](RunOptions& o, const std::string& v, std::string& error) {
          o.compareTrace = v;
@@ -176,7 +187,6 @@ const Option kOptions[] = {
      }},
     {"--break", Takes::Text, "HEX,...", "stop the run when the program counter reaches one of the addresses",
      [](RunOptions& o, const std::string& v, std::string& error) {
-         o.breaks.clear();
          for (const std::string_view item : SplitAtCommas(v)) {
              const auto n = ParseNumber<int>(item, {.base = 16, .min = 0, .max = 0xFFFF});
              if (!n.ok()) {
@@ -186,7 +196,8 @@ const Option kOptions[] = {
              o.breaks.push_back(static_cast<uint16_t>(n.value));
          }
          return true;
-     }},
+     },
+     Repeats::Joined},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -221,6 +232,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::
         }
     }
     std::string firstRunOption;
+    std::vector<const Option*> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--headless") {
@@ -228,6 +240,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::
             continue;
         }
         if (const Option* option = FindOption(a)) {
+            if (option->takes != Takes::Nothing && option->repeats == Repeats::Refused &&
+                std::find(given.begin(), given.end(), option) != given.end()) {
+                error = a + " given twice";
+                return false;
+            }
+            given.push_back(option);
             std::string value;
             if (option->takes != Takes::Nothing) {
                 if (i + 1 >= args.size()) {
@@ -280,12 +298,20 @@ std::string UsageText() {
         left.resize(std::max<size_t>(left.size() + 1, 25), ' ');
         text += "  " + left + help + "\n";
     };
-    for (const Option& option : kOptions)
+    std::vector<std::string> joined;
+    for (const Option& option : kOptions) {
         line(option.takes == Takes::Nothing ? option.name : std::string(option.name) + " " + option.valueName,
              option.help);
+        if (option.repeats == Repeats::Joined) joined.push_back(option.name);
+    }
     // Handled before the others: each ends the program at once.
     line("--version", "print the program's name and version");
     line("--help, -h", "print this text and the settings folder in use");
+    std::string lists;
+    for (size_t i = 0; i < joined.size(); ++i)
+        lists += (i == 0 ? "" : i + 1 == joined.size() ? " and " : ", ") + joined[i];
+    text += "\nAn option with a value given twice is refused (\"--trace given twice\"), except " + lists +
+            ",\nwhose lists are joined.\n";
     text +=
         "\n"
         "Exit status: 0 done, 1 an output file could not be written or an expectation failed (one line on\n"

@@ -3,6 +3,8 @@
 // altered; breakpoints; recorded input that replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,9 +48,10 @@ protected:
     static constexpr const char* kFrames = "12";
 
     // The demo for a few frames with a pad script, plus the given options.
+    // With the fixture's pad script unless args give their own.
     ProcessResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--headless", LUMBRA_DEMO_ROM, "--home", dir.path().string(), "--frames", kFrames,
-                                   "--input", kScript});
+        if (std::find(args.begin(), args.end(), "--input") == args.end()) args.insert(args.begin(), {"--input", kScript});
+        args.insert(args.begin(), {"--headless", LUMBRA_DEMO_ROM, "--home", dir.path().string(), "--frames", kFrames});
         return RunProgram(Lumbra32(), args);
     }
     void SetUp() override {

@@ -63,6 +63,11 @@ TEST(CommandLine, RefusesBadUsageWithOneReason) {
         {{"a.nes", "--input", "\xc3:Z"}, "bad --input item \"\\xc3:Z\" (expected FRAME:KEYS)"},
         {{"a.nes", "--bogus\a"}, "unknown option --bogus\\x07"},
         {{"a.nes", "--frames", "1\n2"}, "bad --frames value \"1\\x0a2\" (a whole number from 0 to 9223372036854775807)"},
+        // A single-valued option given twice is refused, whatever the values.
+        {{"a.nes", "--trace", "a", "--trace", "b"}, "--trace given twice"},
+        {{"a.nes", "--frames", "5", "--frames", "5"}, "--frames given twice"},
+        {{"--home", "h", "a.nes", "--home", "h"}, "--home given twice"},
+        {{"a.nes", "--input", "0:-", "--input", "1:Z"}, "--input given twice"},
     };
     for (const Case& c : cases) {
         RunOptions o;
