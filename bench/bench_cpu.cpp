@@ -21,19 +21,16 @@
 #include <new>
 
 #include "core/cpu6502.h"
-#include "core/toolkit.h"
 
 namespace lumbra {
 namespace {
 
-// The workload never ends the program; if it does, the benchmark is wrong and says so.
-class BenchToolkit : public NullToolkit {
-public:
-    void MessageBox(const std::string& text, const std::string& title, Icon) override {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-    }
-    [[noreturn]] void EndProgram() override { std::abort(); }
-};
+// The workload never reaches an instruction that cannot run; if it does, the benchmark is wrong and says so.
+void CheckNoFault(const Machine& m, const CpuRun& run) {
+    if (!IsFault(run.stop)) return;
+    std::fprintf(stderr, "%s\n", FaultMessage(m, run.stop).text.c_str());
+    std::abort();
+}
 
 constexpr int kOrigin = 0x0300;
 constexpr int kBuffer = 0x0200;
@@ -122,13 +119,11 @@ private:
 };
 
 struct Workload {
-    BenchToolkit tk;
     PlacedMachine placed;
     Machine* m = &placed.get();
     Program program;
 
     explicit Workload(Program p = Program::Crc32, size_t offset = 0) : placed(offset), program(p) {
-        m->tk = &tk;
         BuildOpcodeTable(*m);
         if (p == Program::Crc32) {
             for (size_t i = 0; i < sizeof kProgram; ++i) m->CpuMem[kOrigin + i] = kProgram[i];
@@ -144,7 +139,7 @@ struct Workload {
     bool Verify() {
         if (program == Program::WaitLoop) return true;
         for (int steps = 0; steps < 1'000'000; ++steps) {
-            ExecuteCpu(*m, 1);
+            CheckNoFault(*m, ExecuteCpu(*m, 1));
             if (m->RegPC == kPassDone) {
                 const uint32_t crc = static_cast<uint32_t>(m->CpuMem[0]) | m->CpuMem[1] << 8 |
                                      m->CpuMem[2] << 16 | static_cast<uint32_t>(m->CpuMem[3]) << 24;
@@ -166,7 +161,9 @@ void RunBlocks(benchmark::State& state, Program program, size_t offset, bool idl
     const uint64_t startInstructions = m.TotalInstructions;
     int16_t carry = 0;
     for (auto _ : state) {
-        carry = ExecuteCpu(m, static_cast<int16_t>(8 * 115 + carry));
+        const CpuRun run = ExecuteCpu(m, static_cast<int16_t>(8 * 115 + carry));
+        CheckNoFault(m, run);
+        carry = run.left;
         benchmark::DoNotOptimize(carry);
     }
     const double emulated = static_cast<double>(m.TotalInstructions - startInstructions);

@@ -12,7 +12,6 @@
 
 #include "core/nes_hardware.h"
 #include "core/opcode_grid.h"
-#include "core/toolkit.h"
 
 namespace lumbra {
 
@@ -52,7 +51,11 @@ struct NoTrace {};
 
 // Why the loop over instructions ends. Everything that calls out of line (the fatal messages, the wait-loop
 // check) happens after the loop has stored the registers, so that no register has to live across a call.
+// The reasons a caller sees are CpuStop's; WaitLoop never leaves the call.
 enum class Exit : uint8_t { Budget, Hook, NotEmulated, Unknown, AdcDecimal, SbcDecimal, TsbDecimal, WaitLoop };
+L32_INLINE CpuStop StopOf(Exit e) {
+    return e == Exit::WaitLoop ? CpuStop::Budget : static_cast<CpuStop>(static_cast<uint8_t>(e));
+}
 
 // The registers of one call, held in locals that the compiler keeps in machine registers across
 // instructions. N and Z are kept as the values they are derived from and C as 0 or 1; the flags become the
@@ -137,33 +140,6 @@ L32_INLINE void Push(Cpu& r, int v) {
 L32_INLINE int Pull(Cpu& r) {
     r.sp = (r.sp + 1) & 0xFF;
     return r.m.CpuMem[0x100 | r.sp];
-}
-
-// The fatal messages, shown once the registers are stored.
-[[gnu::cold]] [[gnu::noinline]] void Fatal(Machine& m, Exit why) {
-    std::string text;
-    const char* title = kAppTitle;
-    switch (why) {
-        case Exit::NotEmulated:
-            text = "Oh my god ! O opcode: " + Hex(m.CurOpcode & 0xFFFF) +
-                   " was not yet emulated and doen't work with this version of Lumbra 32 ...";
-            break;
-        case Exit::Unknown:
-            text = "Oh oh ! The Opcode : " + Hex(m.CurOpcode & 0xFFFF) +
-                   " não foi reconhecido, Pelo amor de Deus nos comunique em : " + kReportAddress +
-                   ", dizendo qual era o ROM, qual o Mapper e o que você fez para provocar esse erro... "
-                   "Valeu VizEZUvare....";
-            break;
-        case Exit::AdcDecimal: text = "ADC in decimal mode not implemented yet"; break;
-        case Exit::SbcDecimal: text = "SBC em modo decimal não implementado (ainda)"; break;
-        case Exit::TsbDecimal:
-            text = "TSB Opcode, not fully implemented";
-            title = "Sorry !";
-            break;
-        default: return;
-    }
-    m.tk->MessageBox(text, title, Icon::None);
-    m.tk->EndProgram();
 }
 
 // ---- Addressing: the effective address (or the branch offset) and the advance of PC, by mode ----
@@ -602,7 +578,7 @@ L32_INLINE bool Step(Cpu& r) {
 }
 
 template <class Bus, class Hook>
-int16_t Run(Machine& m, int16_t budget, Hook* hook) {
+CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
     constexpr bool kHooked = !std::is_same_v<Hook, NoTrace>;
     Cpu r = Load(m);
     // The budget counts down in an int: with a 16-bit counter a budget near 32767 could never be exceeded
@@ -654,12 +630,11 @@ int16_t Run(Machine& m, int16_t budget, Hook* hook) {
         r.count = count;
     }
     Store(r);
-    if (r.exit != Exit::Budget && r.exit != Exit::Hook) Fatal(m, r.exit);
     const int cycles = budget - r.left;
     m.CycleCount = static_cast<int16_t>(cycles);
     m.TotalCycles += static_cast<uint64_t>(cycles);
     m.TotalInstructions += r.count;
-    return static_cast<int16_t>(r.left);
+    return {static_cast<int16_t>(r.left), StopOf(r.exit)};
 }
 
 }  // namespace
@@ -676,11 +651,30 @@ void BuildOpcodeTable(Machine& m) {
     }
 }
 
-int16_t ExecuteCpu(Machine& m, int16_t budget) { return Run<RealBus, NoTrace>(m, budget, nullptr); }
-int16_t ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook) {
+CpuRun ExecuteCpu(Machine& m, int16_t budget) { return Run<RealBus, NoTrace>(m, budget, nullptr); }
+CpuRun ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook) {
     return Run<RealBus, TraceHook>(m, budget, &hook);
 }
-int16_t ExecuteCpuFlat(Machine& m, int16_t budget) { return Run<FlatBus, NoTrace>(m, budget, nullptr); }
+CpuRun ExecuteCpuFlat(Machine& m, int16_t budget) { return Run<FlatBus, NoTrace>(m, budget, nullptr); }
+
+CpuFault FaultMessage(const Machine& m, CpuStop why) {
+    switch (why) {
+        case CpuStop::NotEmulated:
+            return {"Oh my god ! O opcode: " + Hex(m.CurOpcode & 0xFFFF) +
+                    " was not yet emulated and doen't work with this version of Lumbra 32 ..."};
+        case CpuStop::Unknown:
+            return {"Oh oh ! The Opcode : " + Hex(m.CurOpcode & 0xFFFF) +
+                    " não foi reconhecido, Pelo amor de Deus nos comunique em : " + kReportAddress +
+                    ", dizendo qual era o ROM, qual o Mapper e o que você fez para provocar esse erro... "
+                    "Valeu VizEZUvare...."};
+        case CpuStop::AdcDecimal: return {"ADC in decimal mode not implemented yet"};
+        case CpuStop::SbcDecimal: return {"SBC em modo decimal não implementado (ainda)"};
+        case CpuStop::TsbDecimal: return {"TSB Opcode, not fully implemented", "Sorry !"};
+        case CpuStop::Budget:
+        case CpuStop::Hook: break;
+    }
+    return {};
+}
 
 uint8_t StatusByte(const Machine& m) { return static_cast<uint8_t>(PackStatus(m, m.FlagN, m.FlagZ, m.FlagC)); }
 

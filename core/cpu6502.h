@@ -10,11 +10,30 @@ namespace lumbra {
 // Fills OpcodeTable: 154 defined entries, every other one "---", NotEmulated, 0 cycles.
 void BuildOpcodeTable(Machine& m);
 
+// Why an interpreter call ended: its budget ran out, its hook stopped it, or the emulated program reached an
+// instruction this interpreter cannot run (a fault: the emulation must end, and the caller shows
+// FaultMessage and ends the program). After a fault the registers are stored with RegPC past the opcode
+// and CurOpcode holding it; nothing of the instruction ran.
+enum class CpuStop : uint8_t { Budget, Hook, NotEmulated, Unknown, AdcDecimal, SbcDecimal, TsbDecimal };
+inline bool IsFault(CpuStop s) { return s > CpuStop::Hook; }
+
+struct CpuRun {
+    int16_t left;  // budget - CycleCount
+    CpuStop stop;
+};
+
+// The text of a fault's message box and its title (null: the application's title).
+struct CpuFault {
+    std::string text;
+    const char* title = nullptr;
+};
+CpuFault FaultMessage(const Machine& m, CpuStop why);
+
 // Runs whole instructions while CycleCount <= budget (each instruction is charged before it runs) and
 // returns budget - CycleCount: once anything ran, minus the overshoot of the last instruction. With
 // m.IdleSkip set, a wait loop it enters is advanced in one step to where the budget runs out, with the same
 // result as running each of its instructions.
-int16_t ExecuteCpu(Machine& m, int16_t budget);
+CpuRun ExecuteCpu(Machine& m, int16_t budget);
 
 // Called before every instruction by the traced interpreter, with the cycles charged so far in this call.
 // Returning false stops the call before that instruction: it is neither run nor counted, and the call
@@ -26,11 +45,11 @@ public:
 };
 // The same interpreter with a hook before every instruction (used by --trace and by breakpoints; the plain
 // one pays nothing). It runs every instruction of wait loops too, so the hook sees each of them.
-int16_t ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook);
+CpuRun ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook);
 
 // The same interpreter over a flat 64 KiB memory: every data access reads or writes CpuMem[address] with no
 // mirroring, ports, DMA or pad. For published single-instruction test vectors only.
-int16_t ExecuteCpuFlat(Machine& m, int16_t budget);
+CpuRun ExecuteCpuFlat(Machine& m, int16_t budget);
 
 void EnterNmi(Machine& m);
 int32_t GetPC(const Machine& m);

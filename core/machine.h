@@ -7,8 +7,6 @@
 
 namespace lumbra {
 
-class Toolkit;
-
 // Every byte of the emulated machine lives in a 16-bit signed cell. The CPU only ever stores 0..255, but
 // the bus stores whatever 16-bit value it is given, so every place that uses a cell as an index masks it.
 using Cell = int16_t;
@@ -86,9 +84,6 @@ struct Machine {
     // Wait loops advanced in one step (the same registers, cells, cycles and instruction counts as one
     // instruction at a time); false runs every instruction.
     bool IdleSkip = IdleSkipDefault();
-
-    // Where messages and the fatal end go. Must be set before the interpreter runs.
-    Toolkit* tk = nullptr;
 };
 
 }  // namespace lumbra

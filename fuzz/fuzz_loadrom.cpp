@@ -25,7 +25,6 @@ struct World {
     lumbra::Cartridge cart;
     lumbra::Screens s;
     std::string path = "/tmp/fuzz_loadrom_" + std::to_string(::getpid()) + ".nes";
-    World() { m.tk = &tk; }
     ~World() { std::remove(path.c_str()); }
 };
 

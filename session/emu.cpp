@@ -20,9 +20,7 @@ Emu::Emu(Toolkit& tk, const std::string& home, bool createHome)
       s_(std::make_unique<Screens>()),
       ini_(home, &tk, createHome),
       home_(home),
-      createHome_(createHome) {
-    m_->tk = &tk;
-}
+      createHome_(createHome) {}
 
 int16_t CyclesFromSetting(const std::string& text) {
     // The setting holds a whole number in decimal, with an optional sign. Anything else (empty, letters, a

@@ -172,6 +172,7 @@ private:
     uint8_t& KeyTarget();
     void DrawFrame(LoopState& st);
     int16_t Execute(int16_t budget);
+    void ReportFault(CpuStop why);
     void RefreshDebugger(LoopState& st);
     void RefreshDebuggerOnFrame(LoopState& st);
     bool Yield();  // true when the innermost loop has been asked to restart

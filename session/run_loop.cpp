@@ -38,7 +38,17 @@ std::string JoinLines(const std::array<std::string, 7>& lines) {
 
 int16_t Emu::Execute(int16_t budget) {
     // Decided once per call, never per instruction: the plain interpreter pays nothing for breakpoints.
-    return hook_.active() ? ExecuteCpuTraced(*m_, budget, hook_) : ExecuteCpu(*m_, budget);
+    const CpuRun run = hook_.active() ? ExecuteCpuTraced(*m_, budget, hook_) : ExecuteCpu(*m_, budget);
+    if (IsFault(run.stop)) ReportFault(run.stop);
+    return run.left;
+}
+
+// The emulated program reached an instruction that cannot run: the message, then the end of the program.
+// Should the toolkit's end return, the loop goes on from past the opcode.
+void Emu::ReportFault(CpuStop why) {
+    const CpuFault fault = FaultMessage(*m_, why);
+    tk_.MessageBox(fault.text, fault.title ? fault.title : kAppTitle, Icon::None);
+    tk_.EndProgram();
 }
 
 Emu::LoopStep Emu::CpuStopped(LoopState& st) {

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadRom, RejectedFileLeavesAnEarlierLayoutInMemory) {
     TempDir dir;
     RecordingToolkit tk;
-    auto m = test::MakeMachine(tk);
+    auto m = test::MakeMachine();
     Cartridge cart;
     ASSERT_TRUE(LoadRom(cart, dir.Write("good.nes", Concat(Header("NES", 26, 1, 1), Body(k11))), tk));
     SetupMapper0(cart, *m, tk);

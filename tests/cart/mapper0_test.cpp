@@ -18,7 +18,7 @@ constexpr Cell kSentinel = 0x1234;  // never a byte, so any write shows
 class Mapper0 : public ::testing::Test {
 protected:
     void SetUp() override {
-        m = test::MakeMachine(tk);
+        m = test::MakeMachine();
         m->CpuMem.fill(kSentinel);
         m->PpuMem.fill(kSentinel);
     }

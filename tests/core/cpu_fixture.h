@@ -10,7 +10,7 @@
 
 #include "core/cpu6502.h"
 #include "core/nes_hardware.h"
-#include "recording_toolkit.h"
+#include "fresh_machine.h"
 
 namespace lumbra::test {
 
@@ -36,15 +36,9 @@ protected:
     }
     void Vector(int address, int target) { Poke(address, {target & 0xFF, target >> 8}); }
     // Runs exactly one instruction (budget 1) and returns the remainder.
-    int16_t Step() { return ExecuteCpu(m, 1); }
-    // Runs one instruction and expects it to end the program.
-    void StepExpectingEnd() {
-        EXPECT_THROW(ExecuteCpu(m, 1), ProgramEnded);
-        EXPECT_TRUE(tk.ended);
-    }
+    int16_t Step() { return ExecuteCpu(m, 1).left; }
 
-    RecordingToolkit tk;
-    std::unique_ptr<Machine> owner = MakeMachine(tk);
+    std::unique_ptr<Machine> owner = MakeMachine();
     Machine& m = *owner;
 };
 

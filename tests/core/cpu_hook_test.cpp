@@ -30,20 +30,20 @@ TEST_F(CpuHookTest, StoppingBeforeAnInstructionLeavesItUnrun) {
     StopOnce hook;
     hook.stopAt = 0x0203;
     // Stopped before the INX after 5 cycles: the rest of the budget is returned, the INX not counted.
-    EXPECT_EQ(ExecuteCpuTraced(m, 100, hook), 95);
+    EXPECT_EQ(ExecuteCpuTraced(m, 100, hook).left, 95);
     EXPECT_EQ(m.RegPC, 0x0203);
     EXPECT_EQ(m.RegX, 5);
     EXPECT_EQ(m.TotalInstructions, 2u);
     EXPECT_EQ(m.TotalCycles, 5u);
     EXPECT_EQ(hook.seen, (std::vector<std::pair<int32_t, int>>{{0x0200, 0}, {0x0202, 3}, {0x0203, 5}}));
     // The next call runs it.
-    EXPECT_EQ(ExecuteCpuTraced(m, 1, hook), -1);
+    EXPECT_EQ(ExecuteCpuTraced(m, 1, hook).left, -1);
     EXPECT_EQ(m.RegX, 6);
     EXPECT_EQ(m.TotalInstructions, 3u);
     // Stopping before the first instruction of a call runs nothing and returns the whole budget.
     hook.stopped = false;
     hook.stopAt = 0x0204;
-    EXPECT_EQ(ExecuteCpuTraced(m, 7, hook), 7);
+    EXPECT_EQ(ExecuteCpuTraced(m, 7, hook).left, 7);
     EXPECT_EQ(m.RegPC, 0x0204);
 }
 

@@ -24,8 +24,7 @@ constexpr int kImages = 3000;
 constexpr int kCallsPerImage = 12;
 
 TEST(CpuRandomTest, ArbitraryImagesStayInsideTheirArrays) {
-    test::RecordingToolkit tk;
-    auto owner = test::MakeMachine(tk);
+    auto owner = test::MakeMachine();
     Machine& m = *owner;
     Rng rng{0x9E3779B97F4A7C15ULL};
     CountingHook hook;
@@ -61,16 +60,14 @@ TEST(CpuRandomTest, ArbitraryImagesStayInsideTheirArrays) {
 
         for (int call = 0; call < kCallsPerImage; ++call) {
             const auto budget = static_cast<int16_t>(rng.Below(1000) - 8);
-            try {
-                switch (call % 4) {
-                    case 0: case 1: ExecuteCpu(m, budget); break;
-                    case 2: ExecuteCpuFlat(m, budget); break;
-                    default: ExecuteCpuTraced(m, budget, hook); break;
-                }
-            } catch (const test::ProgramEnded&) {
+            CpuRun run{};
+            switch (call % 4) {
+                case 0: case 1: run = ExecuteCpu(m, budget); break;
+                case 2: run = ExecuteCpuFlat(m, budget); break;
+                default: run = ExecuteCpuTraced(m, budget, hook); break;
+            }
+            if (IsFault(run.stop)) {
                 ++ends;
-                tk.messages.clear();
-                tk.ended = false;
                 m.RegPC = pc();
             }
             if (rng.Below(4) == 0) EnterNmi(m);

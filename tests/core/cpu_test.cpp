@@ -22,15 +22,14 @@ void ForEachCase(const Case (&cases)[N], Body body) {
         SCOPED_TRACE(c.what);
         int org = 0x0200;
         if constexpr (requires { c.org; }) org = c.org;
-        test::RecordingToolkit tk;
-        auto owner = test::MakeMachine(tk);
+        auto owner = test::MakeMachine();
         Machine& m = *owner;
         for (size_t i = 0; i < c.code.size(); ++i) m.CpuMem[org + i] = static_cast<Cell>(c.code[i]);
         if constexpr (requires { c.memIn; }) {
             for (auto [a, v] : c.memIn) m.CpuMem[a] = static_cast<Cell>(v);
         }
         m.RegPC = org;
-        body(c, m, tk);
+        body(c, m);
     }
 }
 
@@ -60,9 +59,9 @@ TEST_F(CpuTest, BudgetSemantics) {
         // With a 16-bit counter this budget could never be exceeded.
         {"JMP loop, budget 32767", {0x4C, 0x00, 0x02}, false, 32767, -2, 10923, 0x0200},
     };
-    ForEachCase(cases, [](const BudgetCase& c, Machine& f, test::RecordingToolkit&) {
+    ForEachCase(cases, [](const BudgetCase& c, Machine& f) {
         f.FlagZ = c.z;
-        EXPECT_EQ(ExecuteCpu(f, c.budget), c.result);
+        EXPECT_EQ(ExecuteCpu(f, c.budget).left, c.result);
         EXPECT_EQ(f.TotalInstructions, c.instructions);
         EXPECT_EQ(f.RegPC, c.pcAfter);
     });
@@ -72,7 +71,7 @@ TEST_F(CpuTest, SpriteDmaIsChargedInsideTheSameCall) {
     for (int i = 0; i < 256; ++i) m.CpuMem[0x0300 + i] = static_cast<Cell>(i);
     Poke(0x0200, {0xA9, 0x03, 0x8D, 0x14, 0x40});  // LDA #$03; STA $4014
     m.RegPC = 0x0200;
-    EXPECT_EQ(ExecuteCpu(m, 3), 3 - 3 - 517) << "the STA starts at 3 <= 3 and its DMA is charged in this call";
+    EXPECT_EQ(ExecuteCpu(m, 3).left, 3 - 3 - 517) << "the STA starts at 3 <= 3 and its DMA is charged in this call";
     EXPECT_EQ(m.CycleCount, 3 + 4 + 513);
     EXPECT_EQ(m.SpriteMem[200], 200);
 }
@@ -134,7 +133,7 @@ TEST_F(CpuTest, FlagsAndResults) {
         {.what = "TSB with D clear writes back unchanged", .code = {0x04, 0x10}, .a = 0xFF, .p = 0x01,
          .memIn = {{0x10, 0x0F}}, .pOut = 0x01, .memOut = {{0x10, 0x0F}}},
     };
-    ForEachCase(cases, [](const FlagCase& c, Machine& f, test::RecordingToolkit&) {
+    ForEachCase(cases, [](const FlagCase& c, Machine& f) {
         f.RegA = static_cast<int16_t>(c.a);
         f.RegX = static_cast<int16_t>(c.x);
         f.RegY = static_cast<int16_t>(c.y);
@@ -184,7 +183,7 @@ TEST_F(CpuTest, Addressing) {
         // The operand address $0801 goes through the bus, which folds it onto $0001.
         {"immediate operand is read through the bus", 0x800, {0xA9, 0x00}, 0, 0, {{0x0001, 0x66}}, 0x66, 0x0801},
     };
-    ForEachCase(cases, [](const AddrCase& c, Machine& f, test::RecordingToolkit&) {
+    ForEachCase(cases, [](const AddrCase& c, Machine& f) {
         f.RegX = static_cast<int16_t>(c.x);
         f.RegY = static_cast<int16_t>(c.y);
         ExecuteCpu(f, 1);
@@ -280,10 +279,12 @@ struct FatalCase {
     const char* what;
     std::vector<int> code;
     int p;
+    CpuStop stop;
     std::string text, title;
 };
 
-TEST_F(CpuTest, FatalMessagesEndTheProgram) {
+// The interpreter stops before the instruction and says why; the message is the caller's to show.
+TEST_F(CpuTest, InstructionsThatCannotRunStopTheCallWithTheirMessage) {
     const std::string report =
         " não foi reconhecido, Pelo amor de Deus nos comunique em : bugs@lumbra32.example, dizendo qual era o "
         "ROM, qual o Mapper e o que você fez para provocar esse erro... Valeu VizEZUvare....";
@@ -292,47 +293,50 @@ TEST_F(CpuTest, FatalMessagesEndTheProgram) {
                " was not yet emulated and doen't work with this version of Lumbra 32 ...";
     };
     const FatalCase cases[] = {
-        {"undefined $02", {0x02}, 0, notYet("2"), "Lumbra 32"},
-        {"undefined $1A", {0x1A}, 0, notYet("1A"), "Lumbra 32"},
-        {"undefined $80", {0x80, 0x00}, 0, notYet("80"), "Lumbra 32"},
-        {"undefined $FF", {0xFF}, 0, notYet("FF"), "Lumbra 32"},
-        {"a cell above a byte", {0x100}, 0, "Oh oh ! The Opcode : 100" + report, "Lumbra 32"},
-        {"a negative cell", {-1}, 0, "Oh oh ! The Opcode : FFFF" + report, "Lumbra 32"},
+        {"undefined $02", {0x02}, 0, CpuStop::NotEmulated, notYet("2"), ""},
+        {"undefined $1A", {0x1A}, 0, CpuStop::NotEmulated, notYet("1A"), ""},
+        {"undefined $80", {0x80, 0x00}, 0, CpuStop::NotEmulated, notYet("80"), ""},
+        {"undefined $FF", {0xFF}, 0, CpuStop::NotEmulated, notYet("FF"), ""},
+        {"a cell above a byte", {0x100}, 0, CpuStop::Unknown, "Oh oh ! The Opcode : 100" + report, ""},
+        {"a negative cell", {-1}, 0, CpuStop::Unknown, "Oh oh ! The Opcode : FFFF" + report, ""},
         // The operand is port 2: an operand read would clear PpuStatus.
-        {"ADC with D set", {0x6D, 0x02, 0x20}, 0x08, "ADC in decimal mode not implemented yet", "Lumbra 32"},
-        {"SBC with D set", {0xED, 0x02, 0x20}, 0x09, "SBC em modo decimal não implementado (ainda)", "Lumbra 32"},
-        {"TSB with D set", {0x0C, 0x02, 0x20}, 0x08, "TSB Opcode, not fully implemented", "Sorry !"},
+        {"ADC with D set", {0x6D, 0x02, 0x20}, 0x08, CpuStop::AdcDecimal, "ADC in decimal mode not implemented yet", ""},
+        {"SBC with D set", {0xED, 0x02, 0x20}, 0x09, CpuStop::SbcDecimal, "SBC em modo decimal não implementado (ainda)",
+         ""},
+        {"TSB with D set", {0x0C, 0x02, 0x20}, 0x08, CpuStop::TsbDecimal, "TSB Opcode, not fully implemented", "Sorry !"},
     };
-    ForEachCase(cases, [](const FatalCase& c, Machine& f, test::RecordingToolkit& tk) {
+    ForEachCase(cases, [](const FatalCase& c, Machine& f) {
         f.CpuMem[0x0200 + c.code.size()] = 0xE8;  // INX: must not run
         f.RegA = 0x42;
         f.PpuStatus = 0xC0;
         SetStatusByte(f, c.p);
-        EXPECT_THROW(ExecuteCpu(f, 100), test::ProgramEnded);
-        ASSERT_EQ(tk.messages.size(), 1u);
-        EXPECT_EQ(tk.messages[0], (test::Message{c.text, c.title, Icon::None}));
-        EXPECT_TRUE(tk.ended);
+        const CpuRun run = ExecuteCpu(f, 100);
+        EXPECT_EQ(run.stop, c.stop);
+        EXPECT_TRUE(IsFault(run.stop));
+        const CpuFault fault = FaultMessage(f, run.stop);
+        EXPECT_EQ(fault.text, c.text);
+        EXPECT_EQ(std::string(fault.title ? fault.title : ""), c.title);
         EXPECT_EQ(f.RegA, 0x42);
         EXPECT_EQ(f.RegX, 0);
         EXPECT_EQ(f.PpuStatus, 0xC0) << "no operand was read";
     });
 }
 
-// Should a toolkit's end ever return, the interpreter still runs nothing after the message.
-TEST_F(CpuTest, NothingRunsAfterAFatalMessageEvenIfTheEndReturns) {
-    struct ReturningToolkit : test::RecordingToolkit {
-        void EndProgram() override { ended = true; }
-    } tk2;
-    auto fresh = test::MakeMachine(tk2);
-    Machine& f = *fresh;
-    f.CpuMem[0x0200] = 0x02;
-    f.CpuMem[0x0201] = 0xE8;
+// A call that stops at an instruction that cannot run runs nothing after it, whatever budget is left, and
+// charges nothing for it.
+TEST_F(CpuTest, NothingRunsAfterAnInstructionThatCannotRun) {
+    Machine& f = m;
+    f.CpuMem[0x0200] = 0xE8;
+    f.CpuMem[0x0201] = 0x02;
+    f.CpuMem[0x0202] = 0xE8;
     f.RegPC = 0x0200;
-    ExecuteCpu(f, 100);
-    EXPECT_TRUE(tk2.ended);
-    EXPECT_EQ(tk2.messages.size(), 1u);
-    EXPECT_EQ(f.RegX, 0);
-    EXPECT_EQ(f.RegPC, 0x0201);
+    const CpuRun run = ExecuteCpu(f, 100);
+    EXPECT_EQ(run.stop, CpuStop::NotEmulated);
+    EXPECT_EQ(run.left, 100 - 2);
+    EXPECT_EQ(f.RegX, 1);
+    EXPECT_EQ(f.RegPC, 0x0202);
+    EXPECT_EQ(f.CurOpcode, 0x02);
+    EXPECT_EQ(ExecuteCpu(f, 100).stop, CpuStop::Budget) << "the next call goes on past the opcode";
 }
 
 TEST(HexTest, UpperCaseWithoutLeadingZeros) {
@@ -374,7 +378,7 @@ TEST_F(CpuTest, RegPcOutsideTheAddressSpace) {
         {"RTS that pulls $FFFF", 0x0200, {0x60}, 0x00, 0xFD, {{0x01FE, 0xFF}, {0x01FF, 0xFF}}, 0x10000, 0x00,
          0x01},
     };
-    ForEachCase(cases, [](const PcCase& c, Machine& f, test::RecordingToolkit&) {
+    ForEachCase(cases, [](const PcCase& c, Machine& f) {
         f.CpuMem[0xFFFE] = 0x00;
         f.CpuMem[0xFFFF] = 0xC0;
         f.RegSP = static_cast<int16_t>(c.sp);
@@ -382,7 +386,7 @@ TEST_F(CpuTest, RegPcOutsideTheAddressSpace) {
         ExecuteCpu(f, 1);
         EXPECT_EQ(f.RegPC, c.pcAfter);
         const int sp = f.RegSP;
-        EXPECT_EQ(ExecuteCpu(f, 1), 1 - 7) << "a BRK";
+        EXPECT_EQ(ExecuteCpu(f, 1).left, 1 - 7) << "a BRK";
         EXPECT_EQ(f.RegPC, 0xC000);
         EXPECT_EQ(f.CpuMem[0x100 + sp], c.pushedHigh);
         EXPECT_EQ(f.CpuMem[0x100 + ((sp - 1) & 0xFF)], c.pushedLow);

@@ -28,7 +28,8 @@
 #include <vector>
 
 #include "core/cpu6502.h"
-#include "recording_toolkit.h"
+#include "fixtures.h"
+#include "fresh_machine.h"
 
 namespace lumbra {
 namespace {
@@ -178,7 +179,7 @@ protected:
         dir_ = root.empty() ? std::filesystem::path{} : std::filesystem::path(root) / "cpu-vectors";
         if (root.empty() || !std::filesystem::is_directory(dir_))
             GTEST_SKIP() << "CPU test vectors not found (set LUMBRA_TESTDATA to the folder holding cpu-vectors/)";
-        m_ = test::MakeMachine(tk_);
+        m_ = test::MakeMachine();
     }
 
     // Runs one case; returns an empty string when registers and memory match, else what differed.
@@ -192,10 +193,8 @@ protected:
         m.RegY = c.initial.y;
         SetStatusByte(m, c.initial.p);
         std::string diff;
-        try {
-            ExecuteCpuFlat(m, 0);
-        } catch (const test::ProgramEnded&) {
-            diff = "program ended: " + (tk_.messages.empty() ? std::string{} : tk_.messages.back().text);
+        if (const CpuRun run = ExecuteCpuFlat(m, 0); IsFault(run.stop)) {
+            diff = "stopped: " + FaultMessage(m, run.stop).text;
         }
         std::ostringstream os;
         os << std::hex;
@@ -225,7 +224,6 @@ protected:
     }
 
     std::filesystem::path dir_;
-    test::RecordingToolkit tk_;
     std::unique_ptr<Machine> m_;
 };
 

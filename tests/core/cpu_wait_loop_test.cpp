@@ -117,9 +117,8 @@ TEST(CpuWaitLoopTest, RandomProgramsRunTheSameWithAndWithoutSkipping) {
     Rng rng{0xC0FFEE1234567ULL};
     uint64_t instructions = 0, fatal = 0;
     for (int program = 0; program < 3000; ++program) {
-        test::RecordingToolkit tkSkip, tkEach;
-        auto skip = test::MakeMachine(tkSkip);
-        auto each = test::MakeMachine(tkEach);
+        auto skip = test::MakeMachine();
+        auto each = test::MakeMachine();
         skip->IdleSkip = true;
         each->IdleSkip = false;
         const std::vector<int> code = MakeProgram(rng);
@@ -135,22 +134,16 @@ TEST(CpuWaitLoopTest, RandomProgramsRunTheSameWithAndWithoutSkipping) {
         for (int block = 0; block < 48; ++block) {
             // The budget of a normal block, or now and then a single step as the debugger runs one.
             const bool step = rng.Below(16) == 0;
-            bool endedSkip = false, endedEach = false;
-            try {
-                carrySkip = ExecuteCpu(*skip, step ? int16_t{1} : static_cast<int16_t>(carrySkip + 8 * cyclesPerLine));
-            } catch (const test::ProgramEnded&) {
-                endedSkip = true;
-            }
-            try {
-                carryEach = ExecuteCpu(*each, step ? int16_t{1} : static_cast<int16_t>(carryEach + 8 * cyclesPerLine));
-            } catch (const test::ProgramEnded&) {
-                endedEach = true;
-            }
-            ASSERT_EQ(endedSkip, endedEach) << "program " << program << " block " << block;
+            const CpuRun runSkip =
+                ExecuteCpu(*skip, step ? int16_t{1} : static_cast<int16_t>(carrySkip + 8 * cyclesPerLine));
+            const CpuRun runEach =
+                ExecuteCpu(*each, step ? int16_t{1} : static_cast<int16_t>(carryEach + 8 * cyclesPerLine));
+            carrySkip = runSkip.left;
+            carryEach = runEach.left;
+            ASSERT_EQ(runSkip.stop, runEach.stop) << "program " << program << " block " << block;
             ASSERT_EQ(carrySkip, carryEach) << "program " << program << " block " << block;
             ASSERT_EQ(Difference(*skip, *each, false), "") << "program " << program << " block " << block;
-            ASSERT_EQ(tkSkip.messages, tkEach.messages) << "program " << program;
-            if (endedSkip) {
+            if (IsFault(runSkip.stop)) {
                 ++fatal;
                 break;
             }
@@ -195,9 +188,8 @@ TEST(CpuWaitLoopTest, EveryBudgetEndsOnTheSameInstruction) {
     };
     for (const Loop& loop : loops) {
         for (int budget = 0; budget < 60; ++budget) {
-            test::RecordingToolkit tk;
-            auto skip = test::MakeMachine(tk);
-            auto each = test::MakeMachine(tk);
+            auto skip = test::MakeMachine();
+            auto each = test::MakeMachine();
             each->IdleSkip = false;
             for (Machine* m : {skip.get(), each.get()}) {
                 for (size_t i = 0; i < loop.code.size(); ++i) m->CpuMem[0x0300 + i] = static_cast<Cell>(loop.code[i]);
@@ -208,7 +200,7 @@ TEST(CpuWaitLoopTest, EveryBudgetEndsOnTheSameInstruction) {
                 m->PadShift = 1;
                 ExecuteCpu(*m, 5);  // into the loop
             }
-            EXPECT_EQ(ExecuteCpu(*skip, static_cast<int16_t>(budget)), ExecuteCpu(*each, static_cast<int16_t>(budget)))
+            EXPECT_EQ(ExecuteCpu(*skip, static_cast<int16_t>(budget)).left, ExecuteCpu(*each, static_cast<int16_t>(budget)).left)
                 << loop.name << ", budget " << budget;
             EXPECT_EQ(Difference(*skip, *each, false), "") << loop.name << ", budget " << budget;
         }

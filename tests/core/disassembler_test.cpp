@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "recording_toolkit.h"
+#include "fresh_machine.h"
 
 namespace lumbra {
 namespace {
 
-using test::RecordingToolkit;
 
 constexpr int32_t kUnchanged = -1;        // expected EffAddr: left as it was
 constexpr int32_t kEffAddrBefore = 0x5A5A;  // what EffAddr holds before each case
@@ -30,8 +29,7 @@ struct LineCase {
 
 class DisassembleLineTest : public ::testing::TestWithParam<LineCase> {
 protected:
-    RecordingToolkit tk;
-    std::unique_ptr<Machine> m = test::MakeMachine(tk);
+    std::unique_ptr<Machine> m = test::MakeMachine();
 };
 
 TEST_P(DisassembleLineTest, LaysOutTheLineAndMovesRegPC) {
@@ -98,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(Disassembler, FourCallsWalkForwardFromC000) {
-    RecordingToolkit tk;
-    auto m = test::MakeMachine(tk);
+    auto m = test::MakeMachine();
     const int code[] = {0x78, 0xA9, 0x10, 0x8D, 0x00, 0x20, 0x10, 0xFB};
     for (int i = 0; i < 8; ++i) m->CpuMem[0xC000 + i] = static_cast<Cell>(code[i]);
     m->RegPC = 0xC000;
@@ -110,8 +107,7 @@ TEST(Disassembler, FourCallsWalkForwardFromC000) {
 }
 
 TEST(Disassembler, ReadsPortAddressesWithoutTouchingThePorts) {
-    RecordingToolkit tk;
-    auto m = test::MakeMachine(tk);
+    auto m = test::MakeMachine();
     m->CpuMem[0x2002] = 0xAD;  // LDA $2002, laid in memory at the port's own address
     m->CpuMem[0x2003] = 0x02;
     m->CpuMem[0x2004] = 0x20;

@@ -66,7 +66,7 @@ TEST_F(InterruptTest, NmiRoundTripAfterBrk) {
     EnterNmi(m);
     EXPECT_FALSE(m.FlagB);
     EXPECT_EQ(m.CpuMem[0x01FA], 0x05) << "I (set by BRK) and C; bit 4 clear";
-    EXPECT_EQ(ExecuteCpu(m, 2), 2 - 2 - 6);  // INX; RTI
+    EXPECT_EQ(ExecuteCpu(m, 2).left, 2 - 2 - 6);  // INX; RTI
     EXPECT_EQ(m.RegX, 1);
     EXPECT_EQ(m.RegPC, 0xE000);
     EXPECT_EQ(m.RegSP, 0xFC);
@@ -120,7 +120,7 @@ TEST_F(InterruptTest, BrkAndRti) {
 TEST_F(InterruptTest, StartUpBrk) {
     Vector(0xFFFE, 0xC000);
     ResetCpu(m);
-    EXPECT_EQ(ExecuteCpu(m, 1), 1 - 7);
+    EXPECT_EQ(ExecuteCpu(m, 1).left, 1 - 7);
     EXPECT_EQ(m.CpuMem[0x0100], 0x00);
     EXPECT_EQ(m.CpuMem[0x01FF], 0x01);
     EXPECT_EQ(m.CpuMem[0x01FE], 0x10);

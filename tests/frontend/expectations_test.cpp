@@ -139,7 +139,7 @@ TEST(Expectations, RamCells) {
     }
 
     RecordingToolkit tk;
-    auto m = MakeMachine(tk);
+    auto m = MakeMachine();
     m->CpuMem[0x10] = 0x12;
     m->CpuMem[0x7FF] = 0x05;
     ASSERT_TRUE(ParseRamExpectations("0010=12,0011=00,07FF=FF,0000=01", cells, error));

@@ -234,5 +234,35 @@ TEST_F(EmuTest, StartUpBrkOrResetVectorByOption) {
     }
 }
 
+// The interpreter stops at an instruction it cannot run; the run loop shows the message (with its own
+// title, or the application's) and ends the program, with the plain interpreter and with the traced one.
+TEST_F(EmuTest, AnInstructionThatCannotRunShowsItsMessageAndEndsTheProgram) {
+    struct Case {
+        std::vector<uint8_t> code;
+        bool traced;
+        Message message;
+    };
+    const Case cases[] = {
+        {{0xF8, 0x0C, 0x00, 0x02}, false, {"TSB Opcode, not fully implemented", "Sorry !", Icon::None}},
+        {{0xF8, 0x0C, 0x00, 0x02}, true, {"TSB Opcode, not fully implemented", "Sorry !", Icon::None}},
+        {{0xEA, 0x02}, true,
+         {"Oh my god ! O opcode: 2 was not yet emulated and doen't work with this version of Lumbra 32 ...",
+          kAppTitle, Icon::None}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.traced);
+        tk.messages.clear();
+        tk.ended = false;
+        obs = Observer{};
+        Boot();
+        if (c.traced) {
+            ASSERT_TRUE(emu->breakpoints().Add(0xE000));  // never reached: the traced interpreter runs
+        }
+        EXPECT_THROW(Open(PrgBuilder().At(0xC000, c.code).Brk(0xC000)), ProgramEnded);
+        EXPECT_EQ(tk.messages, std::vector<Message>{c.message});
+        EXPECT_TRUE(tk.ended);
+    }
+}
+
 }  // namespace
 }  // namespace lumbra::test

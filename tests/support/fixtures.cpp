@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <unistd.h>
@@ -68,6 +69,20 @@ std::vector<uint8_t> MakeInes(const std::vector<uint8_t>& prg, const std::vector
     for (uint8_t b : prg) out[n++] = b;
     for (uint8_t b : chr) out[n++] = b;
     return out;
+}
+
+std::string TestDataDir() {
+    std::string dir;
+    if (const char* env = std::getenv("LUMBRA_TESTDATA"); env && *env) {
+        dir = env;
+    } else {
+#ifdef LUMBRA_TESTDATA_DEFAULT
+        dir = LUMBRA_TESTDATA_DEFAULT;
+#endif
+    }
+    std::error_code ec;
+    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return {};
+    return dir;
 }
 
 }  // namespace lumbra::test

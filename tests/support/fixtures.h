@@ -27,6 +27,9 @@ private:
 
 std::vector<uint8_t> ReadFile(const std::string& path);
 
+// The folder of the published test data, or empty when it is absent (LUMBRA_TESTDATA overrides).
+std::string TestDataDir();
+
 // A 16 KB program page for $C000-$FFFF (mirrored at $8000) with code placed at given addresses and the
 // three vectors set.
 class PrgBuilder {

@@ -11,6 +11,7 @@
 
 #include "core/machine.h"
 #include "core/toolkit.h"
+#include "fresh_machine.h"
 
 namespace lumbra::test {
 
@@ -94,10 +95,6 @@ public:
     std::vector<std::string> opened;
 };
 
-// A fresh machine with the opcode table built and the given toolkit attached.
-std::unique_ptr<Machine> MakeMachine(Toolkit& tk);
 
-// The folder of the published test data, or empty when it is absent (LUMBRA_TESTDATA overrides).
-std::string TestDataDir();
 
 }  // namespace lumbra::test

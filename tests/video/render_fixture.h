@@ -13,7 +13,7 @@ namespace lumbra::test {
 class RenderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m = MakeMachine(tk);
+        m = MakeMachine();
         uint32_t seed = 777;
         for (int a = 0; a < 0x2000; ++a) m->PpuMem[a] = static_cast<Cell>(Next(seed) & 0xFF);
         BuildTileCache(*m, s, tk);

@@ -36,7 +36,7 @@ TEST(Screens, PicturesStartClearedToTheirBackColours) {
 
 class TileCache : public ::testing::Test {
 protected:
-    void SetUp() override { m = test::MakeMachine(tk); }
+    void SetUp() override { m = test::MakeMachine(); }
     RecordingToolkit tk;
     std::unique_ptr<Machine> m;
     Screens s;
