@@ -113,14 +113,8 @@ void RunSession::Started(Emu& emu) {
 
 void RunSession::ApplyInput(Emu& emu) {
     while (nextStep_ < o_.input.size() && o_.input[nextStep_].frame <= frames()) {
-        const uint8_t want = o_.input[nextStep_++].pad;
-        // Through the same handlers as the keyboard, one key per changed button.
-        const uint8_t have = emu.machine().PadState;
-        for (const PadKey& key : KeyMap) {
-            const int mask = 1 << key.bit;
-            if ((want & mask) && !(have & mask)) emu.KeyDown(key.keyCode, false, false, false);
-            if (!(want & mask) && (have & mask)) emu.KeyUp(key.keyCode, false, false, false);
-        }
+        // The script's buttons are held as the script says, beside whatever the keyboard holds.
+        emu.SetScriptPad(o_.input[nextStep_++].pad);
     }
 }
 

@@ -20,7 +20,17 @@ Emu::Emu(Toolkit& tk, const std::string& home, bool createHome)
       s_(std::make_unique<Screens>()),
       ini_(home, &tk, createHome),
       home_(home),
-      createHome_(createHome) {}
+      createHome_(createHome) {
+    SetActionHandler(Action::FrameSkipUp, [this](bool pressed) {
+        if (pressed) KeyPress('+');
+    });
+    SetActionHandler(Action::FrameSkipDown, [this](bool pressed) {
+        if (pressed) KeyPress('-');
+    });
+    SetActionHandler(Action::Snapshot, [this](bool pressed) {
+        if (pressed) MenuSnapshot();
+    });
+}
 
 int16_t CyclesFromSetting(const std::string& text) {
     // The setting holds a whole number in decimal, with an optional sign. Anything else (empty, letters, a
@@ -37,6 +47,7 @@ void Emu::Load() {
     tk_.SetStatusPanel(4, kPanel4);
 
     f_.DebugMode = false;
+    bindings_.Load(ini_);
     doubleBuffer_ = ini_.ReadSetting(setting::kSection, setting::kDoubleBuffer) == setting::kOn;
     useMask_ = ini_.ReadSetting(setting::kSection, setting::kUseMask) == setting::kOn;
     dirtyRect_ = ini_.ReadSetting(setting::kSection, setting::kDirtyRect) == setting::kOn;
@@ -215,32 +226,6 @@ std::string SnapshotFailedText(const std::string& path) {
 
 std::string SkinFailedText(const std::string& path) {
     return "The skin picture " + path + " could not be read (JPEG, GIF and BMP pictures can be shown).";
-}
-
-uint8_t& Emu::KeyTarget() { return recorder_ ? recordedPad_ : m_->PadState; }
-
-void Emu::KeyDown(int keyCode, bool shift, bool ctrl, bool alt) {
-    if (shift || ctrl || alt) return;
-    if (const PadKey* k = PadKeyForCode(keyCode)) {
-        const auto bit = static_cast<uint8_t>(1 << k->bit);
-        KeyTarget() = static_cast<uint8_t>(KeyTarget() | bit);
-        pressedSinceFrame_ |= bit;
-        releaseDue_ = static_cast<uint8_t>(releaseDue_ & ~bit);
-    }
-}
-
-void Emu::KeyUp(int keyCode, bool shift, bool ctrl, bool alt) {
-    if (shift || ctrl || alt) return;
-    const PadKey* k = PadKeyForCode(keyCode);
-    if (!k) return;
-    const auto bit = static_cast<uint8_t>(1 << k->bit);
-    // A button that no whole frame has run with yet stays held until one has (only while frames run: with
-    // no loop active there is no frame to wait for).
-    if (f_.Running && ((pressedSinceFrame_ | heldThisFrame_) & bit)) {
-        releaseDue_ |= bit;
-        return;
-    }
-    KeyTarget() = static_cast<uint8_t>(KeyTarget() & ~bit);
 }
 
 void Emu::ApplyDueReleases() {

@@ -4,7 +4,9 @@
 // Everything from the outside world comes through the Toolkit; the Qt window and the headless program are
 // two toolkits driving the same Emu.
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "core/machine.h"
 #include "core/toolkit.h"
 #include "debug/cpu_hooks.h"
+#include "session/bindings.h"
 #include "session/pad_keys.h"
 #include "settings/ini.h"
 #include "settings/setting_keys.h"
@@ -110,13 +113,38 @@ public:
     // Whether the counted frames wait for their deadlines now (Limit Speed on and no fast-forward).
     bool Paced() const { return speedLimit_ && !fastForward_; }
 
-    // Keyboard: key codes as KeyMap numbers them (session/pad_keys.h); the typed character for "+" and "-".
+    // Keyboard: key codes as session/pad_keys.h and session/bindings.h number them. A key triggers the
+    // actions the bindings give it with exactly these modifiers (Z alone holds A; Shift+Z holds nothing);
+    // releasing it lets go of what it held, except that a pad button is let go only by its key released
+    // with its own modifiers (so Z pressed plainly and released with Shift held stays held).
     // While a run loop is active, a button is held on the pad until at least one whole frame has run with
     // it: a release that comes sooner (a quick tap inside one wait for a deadline) takes effect where the
     // next frame begins after that one.
     void KeyDown(int keyCode, bool shift, bool ctrl, bool alt);
     void KeyUp(int keyCode, bool shift, bool ctrl, bool alt);
+    // The typed character "+" or "-": one step of the frame skip (the Frame Skip Up and Down actions).
     void KeyPress(char c);
+
+    // Bindings (session/bindings.h): read from section "Keys" by Load; the Controls window changes them.
+    Bindings& bindings() { return bindings_; }
+    const Bindings& bindings() const { return bindings_; }
+    // A gamepad button pressed or released (the first connected gamepad drives the pad).
+    void GamepadButton(PadButton button, bool down);
+    // Lets go of everything the keyboard holds (the window lost the keyboard), or a gamepad (it went away);
+    // what the other source holds stays held.
+    void ReleaseKeyboard();
+    void ReleaseGamepad();
+    // A pad script's buttons (PadState bits): exactly these are held by the script from now on.
+    void SetScriptPad(uint8_t pad);
+
+    // What an action does: called with true when it becomes held (by any input) and with false when the
+    // last input holding it lets go. A pad button sets its PadState bit and has no handler; Frame Skip Up and
+    // Down step the frame skip and Snapshot takes one until a handler replaces them; the other actions do
+    // nothing until the window (or a feature of it) gives them a handler. Auto-repeated keys never arrive.
+    using ActionHandler = std::function<void(bool pressed)>;
+    void SetActionHandler(Action action, ActionHandler handler);
+    // Held now by some input (a keyboard key, a gamepad button or, for the pad, a script).
+    bool ActionHeld(Action action) const;
 
     Machine& machine() { return *m_; }
     Screens& screens() { return *s_; }
@@ -180,6 +208,15 @@ private:
     void StoreFlag(const char* key, bool on) const;
     void SetMenusForLoopEntry();
 
+    // Where an action is held from: the keys (by key code), the gamepad's buttons and the pad script.
+    struct ActionHolds {
+        std::bitset<kKeyCodeLimit> keys;
+        uint32_t pad = 0;
+        bool script = false;
+        bool any() const { return keys.any() || pad != 0 || script; }
+    };
+    void HoldsChanged(Action action, bool wasHeld);
+
     Toolkit& tk_;
     std::unique_ptr<Machine> m_;
     std::unique_ptr<Screens> s_;
@@ -203,6 +240,9 @@ private:
     // Buttons pressed since the last frame began; buttons that the frame running now began with; releases
     // that wait until a frame has run with their buttons.
     uint8_t pressedSinceFrame_ = 0, heldThisFrame_ = 0, releaseDue_ = 0;
+    Bindings bindings_;
+    std::array<ActionHolds, kActionCount> holds_{};
+    std::array<ActionHandler, kActionCount> handlers_{};
 };
 
 // Reads "CPU Cycles": a whole number clamped to 80..115; empty or not a whole number gives 115.

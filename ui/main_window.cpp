@@ -42,12 +42,55 @@ constexpr const char* kSkinFilter = "JPG Files (*.jpg)|*.jpg|GIF Files (*.gif)|*
 constexpr const char* kPanel2AtStart = "Tip: Frames Skiped, press + to increase or - to decrease";
 }  // namespace
 
-int PadKeyCode(int qtKey) {
-    // Qt numbers the letter keys by their upper-case letters, as the front end does; its four arrow keys
+int KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers, quint32 scanCode) {
+    // The top row's digit keys by where they are (X11 numbers them 10 to 19 whatever the layout), so that
+    // Shift with a digit is that digit on every layout.
+    if (scanCode >= 10 && scanCode <= 19 && !(modifiers & Qt::KeypadModifier) &&
+        QGuiApplication::platformName() == QLatin1String("xcb"))
+        return scanCode == 19 ? '0' : static_cast<int>('1' + (scanCode - 10));
+    // Qt numbers the letter and digit keys by their characters, as the front end does; its four arrow keys
     // run Left, Up, Right, Down, the order of the front end's codes 37 to 40.
-    int code = 0;
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) code = qtKey;
-    if (qtKey >= Qt::Key_Left && qtKey <= Qt::Key_Down) code = kKeyLeft + (qtKey - Qt::Key_Left);
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
+    if (qtKey >= Qt::Key_Left && qtKey <= Qt::Key_Down) return kKeyLeft + (qtKey - Qt::Key_Left);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return kKeyF1 + (qtKey - Qt::Key_F1);
+    // Shift with a digit of the top row, on a US layout, where the scan code does not tell.
+    if ((modifiers & Qt::ShiftModifier) && !(modifiers & Qt::KeypadModifier)) {
+        static constexpr int kShiftedDigits[10] = {Qt::Key_ParenRight, Qt::Key_Exclam,    Qt::Key_At,
+                                                   Qt::Key_NumberSign, Qt::Key_Dollar,    Qt::Key_Percent,
+                                                   Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
+                                                   Qt::Key_ParenLeft};
+        for (int d = 0; d < 10; ++d) {
+            if (qtKey == kShiftedDigits[d]) return '0' + d;
+        }
+    }
+    static constexpr std::pair<int, int> kNamed[] = {
+        {Qt::Key_Backspace, kKeyBackspace},   {Qt::Key_Tab, kKeyTab},
+        {Qt::Key_Backtab, kKeyTab},           {Qt::Key_Return, kKeyReturn},
+        {Qt::Key_Enter, kKeyReturn},          {Qt::Key_Escape, kKeyEscape},
+        {Qt::Key_Space, kKeySpace},           {Qt::Key_PageUp, kKeyPageUp},
+        {Qt::Key_PageDown, kKeyPageDown},     {Qt::Key_End, kKeyEnd},
+        {Qt::Key_Home, kKeyHome},             {Qt::Key_Insert, kKeyInsert},
+        {Qt::Key_Delete, kKeyDelete},         {Qt::Key_Semicolon, kKeySemicolon},
+        {Qt::Key_Plus, kKeyPlus},             {Qt::Key_Comma, kKeyComma},
+        {Qt::Key_Minus, kKeyMinus},           {Qt::Key_Period, kKeyPeriod},
+        {Qt::Key_Slash, kKeySlash},           {Qt::Key_QuoteLeft, kKeyGrave},
+        {Qt::Key_BracketLeft, kKeyLeftBracket}, {Qt::Key_Backslash, kKeyBackslash},
+        {Qt::Key_BracketRight, kKeyRightBracket}, {Qt::Key_Apostrophe, kKeyQuote},
+    };
+    for (const auto& [qt, code] : kNamed) {
+        if (qt == qtKey) return code;
+    }
+    return 0;
+}
+
+Input KeyInputOf(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers m = key.modifiers();
+    const int code = KeyCodeOf(key.key(), m, key.nativeScanCode());
+    return KeyInput(code, Modifiers(m & Qt::ShiftModifier, m & Qt::ControlModifier, m & Qt::AltModifier));
+}
+
+int PadKeyCode(int qtKey) {
+    const int code = KeyCodeOf(qtKey, Qt::NoModifier, 0);
     return PadKeyForCode(code) ? code : 0;
 }
 static_assert(Qt::Key_Up - Qt::Key_Left == kKeyUp - kKeyLeft && Qt::Key_Right - Qt::Key_Left == kKeyRight - kKeyLeft &&
@@ -91,6 +134,12 @@ MainWindow::MainWindow(const std::string& home, bool createHome)
         FlushPictures();
     });
     connect(&speedTimer_, &QTimer::timeout, this, [this] { ShowSpeed(); });
+    // The Pause action is the Emulation menu's Pause, and does nothing while that entry is disabled.
+    emu_.SetActionHandler(Action::Pause, [this](bool pressed) {
+        if (pressed && pause_->isEnabled()) pause_->trigger();
+    });
+    // The Fast Forward action (Tab held) runs the frames without waiting for their deadlines.
+    emu_.SetActionHandler(Action::FastForward, [this](bool pressed) { SetFastForward(pressed); });
     qApp->installEventFilter(this);
 }
 
@@ -497,44 +546,43 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         LayoutPictures();
         return false;
     }
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType()) return false;
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) ||
+        !watched->isWidgetType())
+        return false;
     // Only keys meant for this window; the menu bar keeps its arrows for menu navigation.
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != this || qobject_cast<QMenuBar*>(widget)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    // Tab held: fast-forward (taken here, so it never moves the focus).
-    if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        if (!key->isAutoRepeat()) SetFastForward(type == QEvent::KeyPress);
+    const Input in = KeyInputOf(*key);
+    if (in.code == 0) return false;
+    // A key bound to an action is the action's, even where it is also a menu's shortcut (F7): the shortcut
+    // is held back and the key arrives as a key press.
+    if (type == QEvent::ShortcutOverride) {
+        if (!emu_.bindings().Bound(in)) return false;
+        event->accept();
         return true;
     }
-    if (const int code = PadKeyCode(key->key())) {
-        // A held key repeats; the pad button is simply held, so repeats change nothing.
-        if (!key->isAutoRepeat()) {
-            const Qt::KeyboardModifiers m = key->modifiers();
-            const bool shift = m & Qt::ShiftModifier, ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier;
-            if (type == QEvent::KeyPress) {
-                emu_.KeyDown(code, shift, ctrl, alt);
-            } else {
-                emu_.KeyUp(code, shift, ctrl, alt);
-            }
+    // A pad button or an action is simply held, so repeats change nothing. Releases are always passed on:
+    // a key pressed plainly and released with a modifier held lets go of what it holds by its own rule.
+    const bool bound = emu_.bindings().Bound(in);
+    if (!bound && type == QEvent::KeyPress) return false;
+    if (!key->isAutoRepeat()) {
+        const bool shift = in.mods & kModShift, ctrl = in.mods & kModCtrl, alt = in.mods & kModAlt;
+        if (type == QEvent::KeyPress) {
+            emu_.KeyDown(in.code, shift, ctrl, alt);
+        } else {
+            emu_.KeyUp(in.code, shift, ctrl, alt);
         }
-        return true;
     }
-    if (type == QEvent::KeyPress && (key->text() == "+" || key->text() == "-")) {
-        emu_.KeyPress(key->text().at(0).toLatin1());
-        return true;
-    }
-    return false;
+    return bound;
 }
 
-void MainWindow::ReleasePad() {
-    for (const PadKey& key : KeyMap) emu_.KeyUp(key.keyCode, false, false, false);
-    SetFastForward(false);
-}
+void MainWindow::ReleasePad() { emu_.ReleaseKeyboard(); }
 
 bool MainWindow::event(QEvent* event) {
     // Key releases that happen while another window is active never arrive here, so a button held when the
-    // window loses the keyboard would stay held: every pad button is released instead.
+    // window loses the keyboard would stay held: everything the keyboard holds is released instead (what a
+    // gamepad holds stays held).
     if (event->type() == QEvent::WindowDeactivate) ReleasePad();
     return QMainWindow::event(event);
 }

@@ -176,6 +176,9 @@ private:
     std::chrono::steady_clock::time_point speedSince_{};
 };
 
+// The front end's key code (session/bindings.h) of a Qt key pressed with these modifiers and, on X11, this
+// scan code (0: not known); 0 for a key the front end does not name.
+int KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers, quint32 scanCode);
 // The front end's key code of a Qt key that drives the pad (a key of KeyMap), or 0 for any other key.
 int PadKeyCode(int qtKey);
 

@@ -73,6 +73,35 @@ TEST(Keyboard, DeactivationReleasesEveryButton) {
     EXPECT_EQ(s.emu().machine().PadState, 0);
 }
 
+TEST(Keyboard, TheProgramsKeysReachTheirActions) {
+    ShownWindow s;
+    QWidget* w = s.window.get();
+    std::vector<std::string> calls;
+    for (Action a : {Action::SaveState1, Action::LoadState1, Action::Rewind, Action::FastForward})
+        s.emu().SetActionHandler(a, [&calls, a](bool pressed) {
+            calls.push_back(InfoOf(a).name + std::string(pressed ? "+" : "-"));
+        });
+    // Shift+1 arrives as "!" on a US layout; the key is still the digit.
+    Send(w, QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier);
+    Send(w, QEvent::KeyRelease, Qt::Key_Exclam, Qt::ShiftModifier);
+    Send(w, QEvent::KeyPress, Qt::Key_1);
+    Send(w, QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, true);  // a repeat: nothing more
+    Send(w, QEvent::KeyRelease, Qt::Key_1);
+    Send(w, QEvent::KeyPress, Qt::Key_Backspace);
+    Send(w, QEvent::KeyPress, Qt::Key_Tab);
+    QEvent deactivate(QEvent::WindowDeactivate);  // lets go of both held keys
+    QApplication::sendEvent(w, &deactivate);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Save State 1+", "Save State 1-", "Load State 1+", "Load State 1-",
+                                               "Rewind+", "Fast Forward+", "Rewind-", "Fast Forward-"}));
+    // A key bound to an action takes it over from a menu's shortcut: F7 pauses once, through the table.
+    s.emu().bindings().SetInputs(Action::Pause, {KeyInput('P'), KeyInput(kKeyF1 + 6)});
+    int pauses = 0;
+    s.emu().SetActionHandler(Action::Pause, [&pauses](bool pressed) { pauses += pressed; });
+    QTest::keyClick(w, Qt::Key_P);
+    QTest::keyClick(w, Qt::Key_F7);
+    EXPECT_EQ(pauses, 2);
+}
+
 TEST(Keyboard, KeysOfAChildControlArePreviewedOnce) {
     ShownWindow s;
     // A key sent to a control inside the window is taken once, not once per parent it passes on the way up.
