@@ -175,7 +175,8 @@ void Stretch(Surface& dst, int64_t x, int64_t y, int64_t w, int64_t h, const Sur
 
 }  // namespace
 
-void BitBlt(Surface& dst, int x, int y, int width, int height, const Surface& src, int sx, int sy, Rop rop) {
+void surface_detail::ClippedBitBlt(Surface& dst, int x, int y, int width, int height, const Surface& src, int sx,
+                                   int sy, Rop rop) {
     Rect r;
     if (!Clip1to1(dst, src, x, y, width, height, sx, sy, r)) return;
     switch (rop) {

@@ -154,5 +154,21 @@ TEST_F(Background, CellsBeyondAByteNameTheirLowByte) {
     EXPECT_EQ(MarkedBlocks(), 0);
 }
 
+// Every cell is a fixed-size copy only because the pictures are made large enough; a smaller drawing picture
+// takes the clipped copy instead: the same pixels where it has room, no write beyond it.
+TEST_F(Background, ASmallerDrawingPictureGetsTheClippedPartOfEachCell) {
+    FillNameTable(0x2000, 5);
+    m->PpuMask = 8;
+    DrawBackground(*m, s);
+    const Surface whole = s.Pant[0];
+
+    s.Pant[0] = Surface(100, 61, whole.backColor());  // cuts cells in column 12 and row 7
+    s.RedrawAll = true;
+    DrawBackground(*m, s);
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 100; ++x) ASSERT_EQ(s.Pant[0].Point(x, y), whole.Point(x, y)) << x << "," << y;
+    EXPECT_EQ(s.DrawnTiles[32 * 29 + 31], m->PpuMem[0x2000 + 959]);  // cells outside it still count as drawn
+}
+
 }  // namespace
 }  // namespace lumbra

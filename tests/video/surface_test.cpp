@@ -83,6 +83,8 @@ struct BlitCase {
 
 const BlitCase kBlitCases[] = {
     {"Inside", 3, 4, 8, 8, 2, 1},
+    {"TileAtTheFarEdges", 8, 8, 8, 8, 4, 2},  // the last corner a whole 8 x 8 block fits at in both
+    {"TileOnePastTheFarEdges", 9, 8, 8, 8, 4, 3},
     {"DestinationLeftTop", -3, -5, 8, 8, 0, 0},
     {"DestinationRightBottom", 12, 13, 8, 8, 1, 1},
     {"SourceLeftTop", 2, 2, 8, 8, -3, -2},
