@@ -1,6 +1,9 @@
 // lumbra32: the desktop program, and the headless program with --headless.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,34 @@ bool NeedsDisplay() {
 }  // namespace
 #endif
 
+namespace {
+
+constexpr char kOutOfMemory[] = "lumbra32: out of memory (a file given may be too large to read)\n";
+
+// An allocation that fails anywhere, in the emulator or in the window's toolkit, ends the program with one
+// line and status 1 instead of an abort. Nothing is allocated on the way out.
+[[noreturn]] void OutOfMemory() {
+    const ssize_t written = ::write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1);
+    (void)written;
+    ::_exit(1);
+}
+
+int Run(int argc, char** argv);
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    std::set_new_handler(OutOfMemory);
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        OutOfMemory();
+    }
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
     lumbra::RunOptions options;
     std::string error;
     if (!lumbra::ParseCommandLine({argv + 1, argv + argc}, options, error)) {
@@ -69,3 +99,5 @@ int main(int argc, char** argv) {
     return 64;
 #endif
 }
+
+}  // namespace

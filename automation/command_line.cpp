@@ -29,6 +29,22 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
+std::string PrintableCut(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return Printable(text);
+    // The count with a comma between groups of three digits.
+    const std::string digits = std::to_string(text.size() - limit);
+    std::string count;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) count += ',';
+        count += digits[i];
+    }
+    std::string shown = Printable(text.substr(0, limit));
+    shown += " ... ";
+    shown += count;
+    shown += count == "1" ? " more byte" : " more bytes";
+    return shown;
+}
+
 // --- pad script --------------------------------------------------------------------------------------------
 
 bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::string& error) {
@@ -37,14 +53,14 @@ bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::s
         const size_t colon = item.find(':');
         const auto frame = ParseNumber<long>(item.substr(0, colon), {.min = 0});
         if (colon == std::string_view::npos || !frame.ok()) {
-            error = "bad --input item \"" + Printable(item) + "\" (expected FRAME:KEYS)";
+            error = "bad --input item \"" + PrintableCut(item) + "\" (expected FRAME:KEYS)";
             return false;
         }
         const std::string_view keys = item.substr(colon + 1);
         InputStep step{frame.value, 0};
         if (keys != "-") {
             if (keys.empty()) {
-                error = "bad --input item \"" + Printable(item) + "\" (no keys; use - for none)";
+                error = "bad --input item \"" + PrintableCut(item) + "\" (no keys; use - for none)";
                 return false;
             }
             for (const char c : keys) {
@@ -99,7 +115,7 @@ const Option kOptions[] = {
      [](RunOptions& o, const std::string& v, std::string& error) {
          const auto n = ParseNumber<long>(v, {.min = 0});
          if (!n.ok()) {
-             error = "bad --frames value \"" + Printable(v) + "\" (a whole number from 0 to " +
+             error = "bad --frames value \"" + PrintableCut(v) + "\" (a whole number from 0 to " +
                      std::to_string(std::numeric_limits<long>::max()) + ")";
              return false;
          }
@@ -115,7 +131,7 @@ const Option kOptions[] = {
      [](RunOptions& o, const std::string& v, std::string& error) {
          const auto n = ParseNumber<int32_t>(v, {.base = 16, .min = 0, .max = 0xFFFF});
          if (!n.ok()) {
-             error = "bad --pc value \"" + Printable(v) + "\" (hexadecimal 0-FFFF)";
+             error = "bad --pc value \"" + PrintableCut(v) + "\" (hexadecimal 0-FFFF)";
              return false;
          }
          o.pc = n.value;
@@ -190,7 +206,7 @@ const Option kOptions[] = {
          for (const std::string_view item : SplitAtCommas(v)) {
              const auto n = ParseNumber<int>(item, {.base = 16, .min = 0, .max = 0xFFFF});
              if (!n.ok()) {
-                 error = "bad --break address \"" + Printable(item) + "\" (hexadecimal 0-FFFF)";
+                 error = "bad --break address \"" + PrintableCut(item) + "\" (hexadecimal 0-FFFF)";
                  return false;
              }
              o.breaks.push_back(static_cast<uint16_t>(n.value));
@@ -263,7 +279,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::
             continue;
         }
         if (!a.empty() && a[0] == '-') {
-            error = "unknown option " + Printable(a);
+            error = "unknown option " + PrintableCut(a);
             return false;
         }
         if (a.empty()) {

@@ -57,7 +57,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& out, std
 // The usage text of `lumbra32 --help`.
 std::string UsageText();
 
-// text with every byte outside printable ASCII written as \xHH, for messages on a terminal.
+// text with every byte outside printable ASCII written as \xHH, for messages on a terminal. Every text
+// taken from a user's file or command line goes through it before it is shown.
 std::string Printable(std::string_view text);
+
+// The same for a text that may be long (a golden trace's field, a pad script's item): the first limit
+// bytes, then " ... 1,048,600 more bytes" for the rest.
+std::string PrintableCut(std::string_view text, size_t limit = 64);
 
 }  // namespace lumbra

@@ -61,7 +61,7 @@ bool ParseRamExpectations(std::string_view text, std::vector<RamExpectation>& ou
         const auto value = ParseNumber<int>(eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1),
                                             {.base = 16, .min = 0, .max = 0xFF});
         if (!address.ok() || !value.ok()) {
-            error = "bad --expect-ram item \"" + Printable(item) +
+            error = "bad --expect-ram item \"" + PrintableCut(item) +
                     "\" (expected ADDR=HEX, ADDR 0-7FF and HEX 00-FF in hexadecimal)";
             return false;
         }
@@ -106,12 +106,14 @@ std::string Upper(std::string_view s) {
 bool IsByte(std::string_view t) { return t.size() == 2 && ParseNumber<int>(t, {.base = 16}).ok(); }
 
 TraceFields Split(std::string_view line) {
-    std::vector<std::string_view> tokens;
+    // Every field is compared without the case of its letters: hex digits in any case, and the mnemonics
+    // and register names are upper case in every trace.
+    std::vector<std::string> tokens;
     for (size_t i = 0; i < line.size();) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
         const size_t start = i;
         while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        if (i > start) tokens.push_back(line.substr(start, i - start));
+        if (i > start) tokens.push_back(Upper(line.substr(start, i - start)));
     }
     TraceFields f;
     size_t t = 0;
@@ -126,7 +128,7 @@ TraceFields Split(std::string_view line) {
     for (; t < tokens.size(); ++t) {
         const size_t colon = tokens[t].find(':');
         for (int r = 0; r < 6; ++r) {
-            if (colon != std::string_view::npos && tokens[t].substr(0, colon) == kRegNames[r]) {
+            if (colon != std::string::npos && tokens[t].substr(0, colon) == kRegNames[r]) {
                 f.regs[r] = Upper(tokens[t].substr(colon + 1));
             }
         }
@@ -142,7 +144,9 @@ std::optional<std::string> CompareTraceLine(std::string_view golden, std::string
     auto differ = [&](const char* name, const std::string& w, const std::string& h) {
         if (w == h) return;
         if (!text.empty()) text += "; ";
-        text += std::string(name) + " expected " + (w.empty() ? "nothing" : w) + ", got " + (h.empty() ? "nothing" : h);
+        // The fields come from the user's file: escaped for the terminal, and a long one cut.
+        text += std::string(name) + " expected " + (w.empty() ? "nothing" : PrintableCut(w)) + ", got " +
+                (h.empty() ? "nothing" : PrintableCut(h));
     };
     differ("PC", want.pc, have.pc);
     differ("bytes", want.bytes, have.bytes);
@@ -160,13 +164,24 @@ bool TraceComparer::NextGoldenLine(std::string& line) {
     line.clear();
     int c;
     bool any = false;
+    // A trace line is about 80 bytes; a longer golden line than kMaxGoldenLine is no trace line, and
+    // reading stops there instead of taking in a file with no line break whole.
     while ((c = std::fgetc(golden_.get())) != EOF) {
         any = true;
         if (c == '\n') break;
+        if (line.size() == kMaxGoldenLine) {
+            tooLong_ = true;
+            break;
+        }
         line += static_cast<char>(c);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
+}
+
+std::string TraceComparer::TooLongText(uint64_t line) {
+    return "golden trace line " + std::to_string(line) + " is longer than " + std::to_string(kMaxGoldenLine) +
+           " bytes";
 }
 
 bool TraceComparer::BeforeInstruction(const Machine& m, int cyclesInCall) {
@@ -175,6 +190,10 @@ bool TraceComparer::BeforeInstruction(const Machine& m, int cyclesInCall) {
     std::string golden;
     if (!NextGoldenLine(golden)) {
         difference_ = "trace differs at line " + std::to_string(line_) + ": the golden trace ended first";
+        return false;
+    }
+    if (tooLong_) {
+        difference_ = TooLongText(line_);
         return false;
     }
     const std::string actual = TraceLine(m, m.TotalCycles + static_cast<uint64_t>(cyclesInCall));
@@ -189,7 +208,8 @@ std::optional<std::string> TraceComparer::Result() {
     if (!difference_) {
         std::string golden;
         if (NextGoldenLine(golden)) {
-            difference_ = "trace differs at line " + std::to_string(line_ + 1) + ": the run ended first";
+            difference_ = tooLong_ ? TooLongText(line_ + 1)
+                                   : "trace differs at line " + std::to_string(line_ + 1) + ": the run ended first";
         }
     }
     return difference_;

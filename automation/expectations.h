@@ -34,8 +34,9 @@ bool ParseRamExpectations(std::string_view text, std::vector<RamExpectation>& ou
 std::optional<std::string> CompareRam(const Machine& m, const std::vector<RamExpectation>& cells);
 
 // Compares one trace line with its golden line field by field (PC, bytes, instruction, A, X, Y, P, SP, CYC),
-// spacing and the case of hex digits aside; a golden line without a CYC field skips that field. Gives the
-// differing fields, "A expected 36, got 00; P expected 24, got 26", or nothing.
+// spacing and the case of hex digits aside (the instruction's operand included); a golden line without a CYC
+// field skips that field. Gives the differing fields, "A expected 36, got 00; P expected 24, got 26", or
+// nothing; the fields shown are escaped for the terminal and a long one is cut (PrintableCut).
 std::optional<std::string> CompareTraceLine(std::string_view golden, std::string_view actual);
 
 // Compares each traced line, as it is produced, with the same line of a golden trace, and stops the
@@ -48,8 +49,14 @@ public:
     // that has more lines than the run produced. Nothing when they agree.
     std::optional<std::string> Result();
 
+    // The longest golden line read; a longer one is a difference: "golden trace line N is longer than 4096
+    // bytes".
+    static constexpr size_t kMaxGoldenLine = 4096;
+
 private:
     bool NextGoldenLine(std::string& line);
+    static std::string TooLongText(uint64_t line);
+    bool tooLong_ = false;
     CFile golden_;
     uint64_t line_ = 0;
     std::optional<std::string> difference_;

@@ -14,7 +14,8 @@ namespace lumbra {
 // --- toolkit -------------------------------------------------------------------------------------------
 
 void HeadlessToolkit::MessageBox(const std::string& text, const std::string& title, Icon) {
-    std::fprintf(stderr, "%s: %s\n", (title.empty() ? kAppTitle : title.c_str()), text.c_str());
+    // The text may hold a file's name (the cartridge's): escaped for the terminal.
+    std::fprintf(stderr, "%s: %s\n", (title.empty() ? kAppTitle : title.c_str()), Printable(text).c_str());
     std::fflush(stderr);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "automation/command_line.h"
 #include "automation/expectations.h"
 #include "recording_toolkit.h"
 #include "video/bmp_writer.h"
@@ -78,6 +79,12 @@ TEST(BmpReader, RefusesWhatItCannotTake) {
         huge[at + 1] = 0x86;
         huge[at + 2] = 0x01;
     }
+    // A valid header of the largest size taken (16384 x 16384, 32-bit) over a file that holds one pixel.
+    std::vector<uint8_t> largest = Bmp(1, 1, 32, 0, {});
+    for (int at : {18, 22}) {
+        largest[at] = 0x00;
+        largest[at + 1] = 0x40;
+    }
     const struct {
         const char* what;
         std::vector<uint8_t> file;
@@ -89,6 +96,8 @@ TEST(BmpReader, RefusesWhatItCannotTake) {
         {"8-bit run-length", Bmp(2, 2, 8, 1, {}), "only uncompressed 24-bit and 32-bit"},
         {"32-bit other masks", Bmp(2, 2, 32, 3, {}, {0xFF, 0xFF00, 0xFF0000}), "only uncompressed"},
         {"truncated rows", truncated, "truncated"},
+        // A valid header of the largest size taken over a file that holds one row: refused by its length.
+        {"largest header, short file", largest, "truncated (its header says 16384x16384"},
         {"zero width", Bmp(0, 2, 24, 0, {}), "size 0x2"},
         {"huge", huge, "size 100000x100000"},
     };
@@ -158,6 +167,7 @@ TEST(Expectations, TraceLinesFieldByField) {
         {"C000  A2 02     LDX #$2        A:00 X:00 Y:00 P:24 SP:FD CYC:7", std::nullopt},
         {"C000 A2 02 LDX #$2 A:00 X:00 Y:00 P:24 SP:FD CYC:7", std::nullopt},  // spacing
         {"c000  a2 02     LDX #$2        A:00 X:00 Y:00 P:24 SP:fd CYC:7", std::nullopt},  // hex case
+        {"c000  a2 02     ldx #$2        a:00 x:00 y:00 p:24 sp:fd cyc:7", std::nullopt},  // all lower case
         {"C000  A2 02     LDX #$2        A:00 X:00 Y:00 P:24 SP:FD", std::nullopt},  // no CYC: skipped
         {"C000  A2 02     LDX #$2        A:36 X:00 Y:00 P:24 SP:FD CYC:7", "A expected 36, got 00"},
         {"C002  A2 02     LDX #$2        A:00 X:00 Y:00 P:26 SP:FD CYC:8",
@@ -172,6 +182,30 @@ TEST(Expectations, TraceLinesFieldByField) {
              "expected nothing, got 24; SP expected nothing, got FD"},
     };
     for (const auto& c : cases) EXPECT_EQ(CompareTraceLine(c.golden, line), c.says) << c.golden;
+}
+
+TEST(Expectations, TraceOperandsWithoutCaseAndGoldenBytesEscapedAndCut) {
+    const std::string line = "C000  A2 FF     LDX #$FF       A:00 X:00 Y:00 P:24 SP:FD CYC:7";
+    EXPECT_EQ(CompareTraceLine("c000  a2 ff     LDX #$ff       A:00 X:00 Y:00 P:24 SP:fd CYC:7", line), std::nullopt);
+    EXPECT_EQ(CompareTraceLine("C000  A2 FF     LDA ($fe),Y    A:00 X:00 Y:00 P:24 SP:FD CYC:7", line),
+              "instruction expected LDA ($FE),Y, got LDX #$FF");
+    // A NUL does not end the message, and an escape sequence never reaches the terminal.
+    std::string nul = "C000  A2 FF     LDX #$FF       A:";
+    nul += std::string("\0\0", 2) + " X:00 Y:00 P:24 SP:FD CYC:7";
+    EXPECT_EQ(CompareTraceLine(nul, line), "A expected \\x00\\x00, got 00");
+    EXPECT_EQ(CompareTraceLine("C000  A2 FF     LDX #$FF       A:\x1b[2J X:00 Y:00 P:24 SP:FD CYC:7", line),
+              "A expected \\x1b[2J, got 00");
+    // A long field is cut after 64 bytes, saying how many more there were.
+    const std::string longField = "C000  A2 FF     LDX #$FF       A:" + std::string(1048664, 'E') +
+                                  " X:00 Y:00 P:24 SP:FD CYC:7";
+    EXPECT_EQ(CompareTraceLine(longField, line), "A expected " + std::string(64, 'E') + " ... 1,048,600 more bytes, got 00");
+}
+
+TEST(Expectations, PrintableCutCountsWhatItLeavesOut) {
+    EXPECT_EQ(PrintableCut("abc", 3), "abc");
+    EXPECT_EQ(PrintableCut("abcd", 3), "abc ... 1 more byte");
+    EXPECT_EQ(PrintableCut(std::string(1003, '\n'), 2), "\\x0a\\x0a ... 1,001 more bytes");
+    EXPECT_EQ(PrintableCut(std::string(1000002, 'x'), 2), "xx ... 1,000,000 more bytes");
 }
 
 }  // namespace
