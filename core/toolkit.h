@@ -86,6 +86,9 @@ public:
     // The emulation has come to rest: a run loop has ended, or the debugger waits for a command. Views of
     // the machine refresh here.
     virtual void Halted() {}
+    // A one-time note for the player (a file written, a gamepad connected): the desktop shows it in its
+    // status bar for a while; a toolkit without a window drops it.
+    virtual void StatusMessage(const std::string& /*text*/) {}
 };
 
 // A toolkit that does nothing and answers every question with "cancelled": the base of the headless toolkit

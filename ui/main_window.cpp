@@ -225,6 +225,56 @@ void MainWindow::BuildStatusBar() {
         panels_[i]->setMinimumWidth(i == 0 ? 80 : 60);
         statusBar()->addWidget(panels_[i], stretch[i]);
     }
+    // After the four panels: the notes for the player (a file written, a gamepad), shown for a while, and
+    // the state of the session ("Paused", "Recording"), shown as long as it lasts. A long note is cut at
+    // the field's edge rather than widening the window; its whole text is the field's tool tip.
+    message_ = new QLabel(this);
+    message_->setObjectName("StatusMessage");
+    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    message_->setMinimumWidth(120);
+    statusBar()->addPermanentWidget(message_, 2);
+    messageTimer_ = new QTimer(this);
+    messageTimer_->setSingleShot(true);
+    connect(messageTimer_, &QTimer::timeout, this, [this] {
+        message_->clear();
+        message_->setToolTip({});
+    });
+    state_ = new QLabel(this);
+    state_->setObjectName("StatusState");
+    state_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    state_->setStyleSheet("QLabel { font-weight: bold; }");
+    state_->hide();
+    statusBar()->addPermanentWidget(state_);
+}
+
+void MainWindow::StatusMessage(const std::string& text) {
+    const QString shown = QString::fromLocal8Bit(text.c_str());
+    message_->setText(shown);
+    message_->setToolTip(shown);
+    messageTimer_->start(kMessageSeconds * 1000);
+}
+
+void MainWindow::UpdateState() {
+    QStringList parts;
+    if (pause_->isChecked()) parts << "Paused";
+    if (emu_.recorder()) parts << "Recording";
+    state_->setText(parts.join(", "));
+    state_->setVisible(!parts.isEmpty());
+}
+
+void MainWindow::PollGamepads() {
+    if (!gamepads_) return;
+    GamepadEvents events;
+    events.button = [this](PadButton b, bool down) { emu_.GamepadButton(b, down); };
+    events.released = [this] { emu_.ReleaseGamepad(); };
+    events.driver = [this](const std::string& name) {
+        StatusMessage(name.empty() ? "Gamepad disconnected" : "Gamepad: " + name);
+        // Read often while a pad is there (a press reaches the game within a few milliseconds), seldom
+        // while none is (only to notice one being plugged in).
+        gamepadTimer_->setInterval(name.empty() ? 250 : 4);
+    };
+    gamepads_->Poll(events);
+    UpdateState();
 }
 
 // --- toolkit ---------------------------------------------------------------------------------------------
@@ -247,6 +297,7 @@ void MainWindow::SetMenuChecked(MenuItem item, bool checked) {
     QAction* a = action(item);
     a->setCheckable(true);
     a->setChecked(checked);
+    if (item == MenuItem::Pause) UpdateState();
     if (item == MenuItem::ScaleToWindow) LayoutPictures();
 }
 
@@ -410,6 +461,7 @@ bool MainWindow::StartRecording(const std::string& fileName) {
     emu_.StartRecording(recorder_.get());
     recordInput_->setEnabled(false);
     stopRecording_->setEnabled(true);
+    UpdateState();
     return true;
 }
 
@@ -431,6 +483,7 @@ void MainWindow::StopRecording() {
     recorder_.reset();
     recordInput_->setEnabled(true);
     stopRecording_->setEnabled(false);
+    UpdateState();
     if (!written) MessageBox("The input could not be recorded to " + recordingFile_ + ".", kAppTitle, Icon::Critical);
 }
 
@@ -594,6 +647,14 @@ void MainWindow::showEvent(QShowEvent* event) {
         // The screen's refresh rate bounds how often an unpaced run presents (60 Hz when Qt knows none).
         if (QScreen* s = screen()) gate_.SetRefreshRate(s->refreshRate());
         emu_.Load();
+        // Gamepads: SDL's game-controller layer, read from this window's event loop.
+        gamepads_ = std::make_unique<Gamepads>();
+        gamepadTimer_ = new QTimer(this);
+        gamepadTimer_->setInterval(250);
+        connect(gamepadTimer_, &QTimer::timeout, this, &MainWindow::PollGamepads);
+        gamepadTimer_->start();
+        PollGamepads();
+        UpdateState();
         // Without a window manager nothing gives the window the keyboard: it takes it itself, so that the
         // shortcuts and the pad keys work before the first click.
         activateWindow();

@@ -10,10 +10,12 @@
 
 #include "automation/file_clash.h"
 #include "desktop/present_gate.h"
+#include "input/gamepad.h"
 #include "session/emu.h"
 #include "ui/qt_toolkit.h"
 
 class QAction;
+class QTimer;
 class QLabel;
 class QMenu;
 
@@ -64,6 +66,9 @@ public:
     void RomOpened(const FileChoice& file) override;
     // The emulation came to rest: the debug tools read the machine again.
     void Halted() override;
+    // A note in the status bar's message field, shown for kMessageSeconds.
+    void StatusMessage(const std::string& text) override;
+    static constexpr int kMessageSeconds = 8;
 
     // File > Record Input: the pad's key changes from now on written to the file (false when it cannot be
     // created); File > Stop Recording ends the script at the current frame.
@@ -99,6 +104,11 @@ public:
     DebuggerWindow* debugger() const { return debugger_; }
     KeysWindow* keys() const { return keys_; }
     DebugToolsWindow* debugTools() const { return debugTools_; }
+    // The status bar's state field ("Paused", "Recording") and message field.
+    QLabel* stateLabel() const { return state_; }
+    QLabel* messageLabel() const { return message_; }
+    // Reads the gamepads now (the window does it on a timer).
+    void PollGamepads();
 
 protected:
     // Key preview: pad keys and the "+"/"-" characters are taken before the focused control sees them.
@@ -132,6 +142,7 @@ private:
     DebuggerWindow& Debugger();
     void MenuRecordInput();
     void ShowDebugTools();
+    void UpdateState();
 
     Emu emu_;
     bool loaded_ = false;
@@ -158,6 +169,11 @@ private:
     QAction* recordInput_ = nullptr;
     QAction* stopRecording_ = nullptr;
     std::unique_ptr<InputRecorder> recorder_;
+    QLabel* state_ = nullptr;
+    QLabel* message_ = nullptr;
+    QTimer* messageTimer_ = nullptr;
+    std::unique_ptr<Gamepads> gamepads_;
+    QTimer* gamepadTimer_ = nullptr;
     std::string recordingFile_;
     std::string romFile_;  // the cartridge opened last
     std::vector<RunFile> commandLineFiles_;

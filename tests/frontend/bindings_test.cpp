@@ -96,31 +96,7 @@ TEST(Bindings, TheKeysSectionReplacesWhatItNamesAndSaveWritesEveryAction) {
     EXPECT_EQ(b.Describe(Action::A), "Z, Pad B");
 }
 
-// Reads the pad each pass: strobe $4016, then eight reads stored at $20..$27 (65 for a held button).
-PrgBuilder PadReader() {
-    return std::move(PrgBuilder()
-                         .At(0xC000, {0xA9, 0x01, 0x8D, 0x16, 0x40, 0xA9, 0x00, 0x8D, 0x16, 0x40, 0xA2, 0x00, 0xAD,
-                                      0x16, 0x40, 0x95, 0x20, 0xE8, 0xE0, 0x08, 0xD0, 0xF6, 0x4C, 0x00, 0xC0})
-                         .Brk(0xC000));
-}
-
-class BindingsEmuTest : public EmuTest {
-protected:
-    // Runs a few frames and returns the buttons the game read (a bit per held button, A first).
-    int GameRead() {
-        obs.frames = 0;
-        obs.stopAfterFrames = 3;
-        emu->flags().Paused = false;
-        emu->RunLoop();
-        int pad = 0;
-        for (int i = 0; i < 8; ++i) pad |= (m().CpuMem[0x20 + i] & 0xFF) == 65 ? 1 << i : 0;
-        return pad;
-    }
-    void OpenReader() {
-        obs.stopAfterFrames = 1;
-        Open(PadReader());
-    }
-};
+using BindingsEmuTest = PadReaderTest;
 
 TEST_F(BindingsEmuTest, ARebindingInTheSettingsFileReachesTheGame) {
     Boot("[Keys]\r\nA=Q\r\nStart=Return, S\r\n");

@@ -121,6 +121,11 @@ TEST(MainWindow, PauseEntryPausesAndResumesOnce) {
     EXPECT_TRUE(s.emu().flags().Paused);
     EXPECT_TRUE(pause->isChecked());
     EXPECT_EQ(never.entries, 1);  // setting the tick from the command did not run the command again
+    // The status bar says so while it lasts, and that a recording runs.
+    EXPECT_TRUE(s.window->stateLabel()->isVisibleTo(s.window.get()));
+    EXPECT_EQ(s.window->stateLabel()->text(), "Paused");
+    ASSERT_TRUE(s.window->StartRecording((s.home.path() / "pad.txt").string()));
+    EXPECT_EQ(s.window->stateLabel()->text(), "Paused, Recording");
 
     StopAfter stop(2);
     s.emu().SetObserver(&stop);
@@ -128,6 +133,9 @@ TEST(MainWindow, PauseEntryPausesAndResumesOnce) {
     s.emu().SetObserver(nullptr);
     EXPECT_EQ(stop.entries, 1);
     EXPECT_FALSE(pause->isChecked());
+    EXPECT_EQ(s.window->stateLabel()->text(), "Recording");
+    s.window->StopRecording();
+    EXPECT_FALSE(s.window->stateLabel()->isVisibleTo(s.window.get()));
 }
 
 TEST(MainWindow, StatusPanelsAtStartUp) {
