@@ -16,8 +16,7 @@ constexpr const char* kRomFilter = "NES ROMz (*.NES)|*.NES";
 
 Emu::Emu(Toolkit& tk, const std::string& home, bool createHome)
     : tk_(tk),
-      m_(std::make_unique<Machine>()),
-      s_(std::make_unique<Screens>()),
+      console_(std::make_unique<Console>()),
       ini_(home, &tk, createHome),
       home_(home),
       createHome_(createHome) {
@@ -51,14 +50,14 @@ void Emu::Load() {
     doubleBuffer_ = ini_.ReadSetting(setting::kSection, setting::kDoubleBuffer) == setting::kOn;
     useMask_ = ini_.ReadSetting(setting::kSection, setting::kUseMask) == setting::kOn;
     dirtyRect_ = ini_.ReadSetting(setting::kSection, setting::kDirtyRect) == setting::kOn;
-    s_->UseMask = useMask_;
+    screens().UseMask = useMask_;
     // With "Uses", ResetCpu performs the chip's reset. A --reset-vector run sets the flag before Load, so
     // only a stored "Uses" can turn it on here.
-    if (ini_.ReadSetting(setting::kSection, setting::kResetVector) == setting::kOn) m_->ResetUsesVector = true;
+    if (ini_.ReadSetting(setting::kSection, setting::kResetVector) == setting::kOn) machine().ResetUsesVector = true;
     speedLimit_ = ini_.ReadSetting(setting::kSection, setting::kSpeedLimit) == setting::kOn;
     scaleToWindow_ = ini_.ReadSetting(setting::kSection, setting::kScaleToWindow) == setting::kOn;
     tk_.SetMenuChecked(MenuItem::SpeedLimit, speedLimit_);
-    tk_.SetMenuChecked(MenuItem::ResetVector, m_->ResetUsesVector);
+    tk_.SetMenuChecked(MenuItem::ResetVector, machine().ResetUsesVector);
     tk_.SetMenuChecked(MenuItem::ScaleToWindow, scaleToWindow_);
 
     ConfigurarVideo();
@@ -72,22 +71,22 @@ void Emu::Load() {
     if (skip.size() == 1 && skip[0] >= '0' + setting::kMinFrameSkip && skip[0] <= '0' + setting::kMaxFrameSkip)
         f_.FrameSkip = static_cast<int16_t>(skip[0] - '0');
 
-    cart_.RomLoaded = false;
+    cart().RomLoaded = false;
     tk_.SetMenuEnabled(MenuItem::Start, false);
     tk_.SetMenuEnabled(MenuItem::Pause, false);
     tk_.SetMenuEnabled(MenuItem::Reset, false);
-    BuildOpcodeTable(*m_);
+    BuildOpcodeTable(machine());
 }
 
 void Emu::ClearScreens(bool clearTiles) {
-    s_->Pant[0].Clear();
-    s_->Pant[1].Clear();
-    s_->Sprite.Clear();
+    screens().Pant[0].Clear();
+    screens().Pant[1].Clear();
+    screens().Sprite.Clear();
     if (clearTiles) {
-        for (auto& p : s_->Pat) p.Clear();
+        for (auto& p : screens().Pat) p.Clear();
     }
-    for (auto& cell : m_->SpriteMem) cell = 240;  // Y = 240 hides every sprite
-    s_->RedrawAll = true;
+    for (auto& cell : machine().SpriteMem) cell = 240;  // Y = 240 hides every sprite
+    screens().RedrawAll = true;
     tk_.RequestRepaint();  // the cleared pictures are shown whole
 }
 
@@ -104,20 +103,20 @@ void Emu::MenuOpen() {
     const std::optional<FileChoice> file = tk_.AskOpenFileName(kRomFilter);
     if (!file || file->fileName.empty()) return;
 
-    s_->Pant[0].Clear();
+    screens().Pant[0].Clear();
     OpenRom(*file);
-    s_->SpritesShown = false;
-    s_->RedrawAll = true;
+    screens().SpritesShown = false;
+    screens().RedrawAll = true;
     MenuStart();
 }
 
 void Emu::OpenRom(const FileChoice& file) {
-    if (LoadRom(cart_, file.fileName, tk_)) {
+    if (LoadRom(cart(), file.fileName, tk_)) {
         // These three run even when the layout refuses the image: the tiles are then rebuilt from the
         // unchanged pattern memory.
-        SetupMapper0(cart_, *m_, tk_);
-        BuildTileCache(*m_, *s_, tk_);
-        s_->RedrawAll = true;
+        SetupMapper0(cart(), machine(), tk_);
+        BuildTileCache(machine(), screens(), tk_);
+        screens().RedrawAll = true;
         tk_.RomOpened(file);
     } else {
         tk_.MessageBox("There's some fault trying to open this ROM (" + file.fileTitle +
@@ -127,7 +126,7 @@ void Emu::OpenRom(const FileChoice& file) {
 }
 
 void Emu::MenuStart() {
-    if (cart_.RomLoaded) {
+    if (cart().RomLoaded) {
         RunLoop();
     } else {
         tk_.MessageBox("You must load a ROM First !!!", "Lumbra32", Icon::Exclamation);
@@ -149,7 +148,7 @@ void Emu::MenuPause() {
 
 void Emu::MenuReset() {
     ClearScreens(false);
-    ResetCpu(*m_);
+    ResetCpu(machine());
     MenuStart();
 }
 
@@ -194,9 +193,9 @@ void Emu::MenuSpeedLimit() {
 }
 
 void Emu::MenuResetVector() {
-    m_->ResetUsesVector = !m_->ResetUsesVector;
-    StoreFlag(setting::kResetVector, m_->ResetUsesVector);
-    tk_.SetMenuChecked(MenuItem::ResetVector, m_->ResetUsesVector);
+    machine().ResetUsesVector = !machine().ResetUsesVector;
+    StoreFlag(setting::kResetVector, machine().ResetUsesVector);
+    tk_.SetMenuChecked(MenuItem::ResetVector, machine().ResetUsesVector);
 }
 
 void Emu::MenuScaleToWindow() {
@@ -216,7 +215,7 @@ void Emu::MenuSnapshot() {
     // One that cannot be written says so: a silent failure would look like success.
     if (createHome_) MakeUserFolder(home_);
     const std::string path = SnapshotPath();
-    if (!WriteBmp(s_->Pant[0], place_.width, place_.height, path.c_str()))
+    if (!WriteBmp(screens().Pant[0], place_.width, place_.height, path.c_str()))
         tk_.MessageBox(SnapshotFailedText(path), kAppTitle, Icon::Critical);
 }
 
@@ -253,14 +252,14 @@ void Emu::StartRecording(InputRecorder* recorder) {
     ApplyDueReleases();  // the releases waiting for a frame go to the pad they were meant for
     recorder_ = recorder;
     if (!recorder_) return;
-    recordedPad_ = m_->PadState;
-    recorder_->Record(frames_, recordedPad_);
+    recordedPad_ = machine().PadState;
+    recorder_->Record(framesCounted(), recordedPad_);
 }
 
 InputRecorder* Emu::StopRecording() {
     ApplyDueReleases();
     InputRecorder* r = recorder_;
-    if (r) m_->PadState = recordedPad_;
+    if (r) machine().PadState = recordedPad_;
     recorder_ = nullptr;
     return r;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cart/cartridge.h"
+#include "console/console.h"
 #include "core/cpu6502.h"
 #include "core/machine.h"
 #include "core/toolkit.h"
@@ -146,9 +147,12 @@ public:
     // Held now by some input (a keyboard key, a gamepad button or, for the pad, a script).
     bool ActionHeld(Action action) const;
 
-    Machine& machine() { return *m_; }
-    Screens& screens() { return *s_; }
-    Cartridge& cart() { return cart_; }
+    // The emulated console: machine, cartridge, pictures and frame sequencer.
+    Console& console() { return *console_; }
+    const Console& console() const { return *console_; }
+    Machine& machine() { return console_->machine(); }
+    Screens& screens() { return console_->screens(); }
+    Cartridge& cart() { return console_->cart(); }
     RunFlags& flags() { return f_; }
     const Ini& ini() const { return ini_; }
     Toolkit& toolkit() { return tk_; }
@@ -171,7 +175,7 @@ public:
 
     // Frames counted since the program started: each time a run loop's scanline counter reaches 8, in
     // every loop (the count --frames and --input use).
-    long framesCounted() const { return frames_; }
+    long framesCounted() const { return console_->framesCounted(); }
     // While recording, keys reach the pad at the next counted frame (where a replayed script applies
     // them), so that the recording replays exactly; each change is written. Start writes the keys held now.
     void StartRecording(InputRecorder* recorder);
@@ -183,7 +187,17 @@ public:
     static constexpr int kMaxLoopDepth = 32;
 
 private:
-    struct LoopState;
+    // What one active run loop keeps (nested loops each have an entry of loops_, kept as data): the
+    // sequencer of the loop it interrupted, given back to the console when it ends; the debugger's budget
+    // and its rolling window of disassembled lines; the display size it presents with.
+    struct LoopState {
+        FrameSequencer outer;
+        int StepBudget = 0;
+        std::array<std::string, 7> DisasmWindow;
+        std::string sizeText;
+        // Set when a breakpoint has just put its own text in the debugger window: the next refresh keeps it.
+        bool keepShown = false;
+    };
     // What the run loop does next: enter (afresh), run a block, or leave.
     enum class LoopStep { Enter, Block, Leave };
     void EnterLoop(LoopState& st);
@@ -198,7 +212,7 @@ private:
     void FrameBegins();
     void ApplyDueReleases();
     uint8_t& KeyTarget();
-    void DrawFrame(LoopState& st);
+    void PresentFrame(LoopState& st);
     int16_t Execute(int16_t budget);
     void ReportFault(CpuStop why);
     void RefreshDebugger(LoopState& st);
@@ -218,9 +232,7 @@ private:
     void HoldsChanged(Action action, bool wasHeld);
 
     Toolkit& tk_;
-    std::unique_ptr<Machine> m_;
-    std::unique_ptr<Screens> s_;
-    Cartridge cart_;
+    std::unique_ptr<Console> console_;
     Ini ini_;
     DDraw ddraw_;
     RunFlags f_;
@@ -230,10 +242,10 @@ private:
     std::string home_;
     bool createHome_ = false;
     int depth_ = 0;
+    std::array<LoopState, kMaxLoopDepth> loops_;
     bool restartInnermost_ = false;
     RunObserver* observer_ = nullptr;
     RunHook hook_;
-    long frames_ = 0;
     InputRecorder* recorder_ = nullptr;
     uint8_t recordedPad_ = 0;  // the keys held while recording, applied at the next counted frame
     bool fastForward_ = false;

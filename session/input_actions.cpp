@@ -10,7 +10,7 @@ namespace {
 size_t Slot(Action a) { return static_cast<size_t>(std::clamp(ActionIndex(a), 0, kActionCount - 1)); }
 }  // namespace
 
-uint8_t& Emu::KeyTarget() { return recorder_ ? recordedPad_ : m_->PadState; }
+uint8_t& Emu::KeyTarget() { return recorder_ ? recordedPad_ : machine().PadState; }
 
 void Emu::SetActionHandler(Action action, ActionHandler handler) { handlers_[Slot(action)] = std::move(handler); }
 

@@ -8,22 +8,8 @@
 #include "session/emu.h"
 #include "session/input_recorder.h"
 #include "settings/setting_keys.h"
-#include "video/background.h"
-#include "video/sprites.h"
 
 namespace lumbra {
-
-// State created afresh at every entry of the loop (nested loops each have their own).
-struct Emu::LoopState {
-    int ScanLine = 0;
-    int FrameCounter = 0;
-    int16_t CycleCarry = 0;
-    int StepBudget = 0;
-    std::array<std::string, 7> DisasmWindow;
-    std::string sizeText;
-    // Set when a breakpoint has just put its own text in the debugger window: the next refresh keeps it.
-    bool keepShown = false;
-};
 
 namespace {
 std::string JoinLines(const std::array<std::string, 7>& lines) {
@@ -38,7 +24,7 @@ std::string JoinLines(const std::array<std::string, 7>& lines) {
 
 int16_t Emu::Execute(int16_t budget) {
     // Decided once per call, never per instruction: the plain interpreter pays nothing for breakpoints.
-    const CpuRun run = hook_.active() ? ExecuteCpuTraced(*m_, budget, hook_) : ExecuteCpu(*m_, budget);
+    const CpuRun run = console_->RunCpu(budget, hook_.active() ? &hook_ : nullptr);
     if (IsFault(run.stop)) ReportFault(run.stop);
     return run.left;
 }
@@ -46,7 +32,7 @@ int16_t Emu::Execute(int16_t budget) {
 // The emulated program reached an instruction that cannot run: the message, then the end of the program.
 // Should the toolkit's end return, the loop goes on from past the opcode.
 void Emu::ReportFault(CpuStop why) {
-    const CpuFault fault = FaultMessage(*m_, why);
+    const CpuFault fault = FaultMessage(machine(), why);
     tk_.MessageBox(fault.text, fault.title ? fault.title : kAppTitle, Icon::None);
     tk_.EndProgram();
 }
@@ -65,10 +51,10 @@ Emu::LoopStep Emu::CpuStopped(LoopState& st) {
     tk_.ShowDebugger(true);
     for (auto& line : st.DisasmWindow) line.clear();
     std::array<std::string, 7> shown;
-    const int32_t pc = GetPC(*m_);
-    for (int i = 3; i < 7; ++i) shown[i] = DisassembleLine(*m_);
-    SetPC(*m_, pc);
-    tk_.SetDebuggerText(JoinLines(shown), RegistersText(*m_));
+    const int32_t pc = GetPC(machine());
+    for (int i = 3; i < 7; ++i) shown[i] = DisassembleLine(machine());
+    SetPC(machine(), pc);
+    tk_.SetDebuggerText(JoinLines(shown), RegistersText(machine()));
     st.keepShown = true;
     return LoopStep::Block;
 }
@@ -92,26 +78,26 @@ void Emu::RefreshDebugger(LoopState& st) {
     if (st.keepShown) {
         st.keepShown = false;
     } else {
-        tk_.SetDebuggerText(JoinLines(w), RegistersText(*m_));
+        tk_.SetDebuggerText(JoinLines(w), RegistersText(machine()));
     }
-    const int32_t pc = GetPC(*m_);
+    const int32_t pc = GetPC(machine());
     w[0] = w[1];
     w[1] = w[2];
     w[2] = w[3];
-    for (int i = 3; i < 7; ++i) w[i] = DisassembleLine(*m_);
-    SetPC(*m_, pc);
+    for (int i = 3; i < 7; ++i) w[i] = DisassembleLine(machine());
+    SetPC(machine(), pc);
 }
 
 // With the Run command the window changes once per drawn frame: lines 0-2 empty, line 3 the next instruction.
 void Emu::RefreshDebuggerOnFrame(LoopState& st) {
     auto& w = st.DisasmWindow;
-    const int32_t pc = GetPC(*m_);
+    const int32_t pc = GetPC(machine());
     w[0].clear();
     w[1].clear();
     w[2].clear();
-    for (int i = 3; i < 7; ++i) w[i] = DisassembleLine(*m_);
-    SetPC(*m_, pc);
-    tk_.SetDebuggerText(JoinLines(w), RegistersText(*m_));
+    for (int i = 3; i < 7; ++i) w[i] = DisassembleLine(machine());
+    SetPC(machine(), pc);
+    tk_.SetDebuggerText(JoinLines(w), RegistersText(machine()));
 }
 
 // One block run instruction by instruction under the debugger's commands (addBudget: a new block's cycles;
@@ -150,14 +136,18 @@ void Emu::RunLoop() {
         restartInnermost_ = true;
         return;
     }
+    // This loop's state is the next entry of the loop stack; the console's sequencer is the loop's own while
+    // it runs, and the interrupted loop's comes back when it ends.
+    LoopState& st = loops_[static_cast<size_t>(depth_)];
     ++depth_;
-    LoopState st;
+    st.outer = console_->sequencer();
     // Entry, then blocks until one says leave (Paused found set, or a hook ended the run); a restart asked
     // for during a block enters afresh.
     for (LoopStep step = LoopStep::Enter; step != LoopStep::Leave;) {
         if (step == LoopStep::Enter) EnterLoop(st);
         step = RunBlock(st);
     }
+    console_->sequencer() = st.outer;
     f_.Running = false;
     --depth_;
     tk_.Halted();
@@ -165,7 +155,10 @@ void Emu::RunLoop() {
 
 void Emu::EnterLoop(LoopState& st) {
     restartInnermost_ = false;
+    const FrameSequencer outer = st.outer;
     st = LoopState{};
+    st.outer = outer;
+    console_->sequencer() = FrameSequencer{};
     // The size text is read once: the loop presents with it until it is entered again.
     st.sizeText = ini_.ReadSetting(setting::kSection, setting::kResolution);
     SetMenusForLoopEntry();
@@ -183,32 +176,24 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
         const LoopStep end = DebuggerBlock(st, true);
         if (end != LoopStep::Block) return end;
     } else {
-        st.CycleCarry = Execute(static_cast<int16_t>(st.CycleCarry + 8 * f_.CyclesPerLine));
+        const CpuRun run = console_->RunBlockCpu(f_.CyclesPerLine, hook_.active() ? &hook_ : nullptr);
+        if (IsFault(run.stop)) ReportFault(run.stop);
         if (hook_.stop != RunHook::Stop::None) {
             if (CpuStopped(st) == LoopStep::Leave) return LoopStep::Leave;
             // At a breakpoint the rest of this block's cycles run under the debugger.
-            st.StepBudget = st.CycleCarry;
-            st.CycleCarry = 0;
+            FrameSequencer& seq = console_->sequencer();
+            st.StepBudget = seq.CycleCarry;
+            seq.CycleCarry = 0;
             const LoopStep end = DebuggerBlock(st, false);
             if (end != LoopStep::Block) return end;
         }
     }
     if (Yield()) return LoopStep::Enter;
 
-    st.ScanLine += 8;
-    if (st.ScanLine == 256) st.ScanLine = 0;
-    if (st.ScanLine == 232) {
-        // Vertical blank begins: bit 7 set, bit 6 kept, bits 0-5 cleared; then the NMI when it is enabled.
-        m_->PpuStatus = static_cast<uint8_t>((m_->PpuStatus & 0xC0) | 0x80);
-        if (m_->PpuCtrl & 0x80) EnterNmi(*m_);
-    }
-    if (st.ScanLine == 8) {
-        m_->PpuStatus &= 0x7F;  // vertical blank ends; a frame is counted
-        ++frames_;
-        ++st.FrameCounter;
-        if (st.FrameCounter >= f_.FrameSkip) {
-            st.FrameCounter = 0;
-            DrawFrame(st);
+    const BlockEnd end = console_->EndBlock(f_.FrameSkip);
+    if (end.frameCounted) {
+        if (end.frameDrawn) {
+            PresentFrame(st);
             if (Yield()) return LoopStep::Enter;
         }
         if (Paced()) tk_.PaceFrame();
@@ -216,21 +201,19 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
         RecordFrame();
         FrameBegins();
     }
-    if (st.ScanLine == 248 && m_->SpriteMem[0] != 0) m_->PpuStatus |= 0x40;  // sprite 0 hit
-    if (observer_) observer_->BlockDone(*this, st.ScanLine);
+    if (observer_) observer_->BlockDone(*this, console_->sequencer().ScanLine);
     return f_.Paused ? LoopStep::Leave : LoopStep::Block;
 }
 
 // While recording, the keys pressed since the last counted frame reach the pad now.
 void Emu::RecordFrame() {
     if (!recorder_) return;
-    m_->PadState = recordedPad_;
-    recorder_->Record(frames_, recordedPad_);
+    machine().PadState = recordedPad_;
+    recorder_->Record(framesCounted(), recordedPad_);
 }
 
-void Emu::DrawFrame(LoopState& st) {
-    DrawBackground(*m_, *s_);
-    DrawSprites(*m_, *s_);
+// After the console has drawn a frame: the presentation, and the debugger's view under the Run command.
+void Emu::PresentFrame(LoopState& st) {
     Present(st.sizeText);
     if (f_.DebugCommand == 2) RefreshDebuggerOnFrame(st);
 }

@@ -18,9 +18,9 @@ void Emu::ConfigurarVideo() {
     // drawing picture itself is shown.
     tk_.ShowPicture(0, !doubleBuffer_);
     tk_.ShowPicture(1, doubleBuffer_);
-    s_->Pant[0].Clear();
-    s_->Pant[1].Clear();
-    s_->RedrawAll = true;
+    screens().Pant[0].Clear();
+    screens().Pant[1].Clear();
+    screens().RedrawAll = true;
     tk_.RequestRepaint();
 }
 
@@ -49,8 +49,8 @@ void TakeMarkedRuns(bool (&marks)[18][18], int lastColumn, int lastRow, Run run)
 void Emu::Present(const std::string& sizeText) {
     // Nothing will ever look at the display picture: the copies into it would change nothing that shows.
     if (!tk_.ShowsDisplayPicture()) return;
-    Surface& draw = s_->Pant[0];
-    Surface& shown = s_->Pant[1];
+    Surface& draw = screens().Pant[0];
+    Surface& shown = screens().Pant[1];
     std::array<PictureArea, 16 * 9> changed;
     int count = 0;
     if (doubleBuffer_ && dirtyRect_) {
@@ -58,7 +58,7 @@ void Emu::Present(const std::string& sizeText) {
         // marked by sprites at the edges but never copied. The blocks do not overlap, so the order of the
         // copies does not show: marked blocks side by side in one row of blocks go as one wider copy, and
         // that is also the area of the display picture that changed.
-        TakeMarkedRuns(s_->DirtyBlocks, 15, 14, [&](int column, int row, int blocks) {
+        TakeMarkedRuns(screens().DirtyBlocks, 15, 14, [&](int column, int row, int blocks) {
             StretchBlt(shown, column * 32, row * 32, blocks * 32, 32, draw, column * 16, row * 16, blocks * 16, 16,
                        Rop::SrcCopy);
             changed[count++] = {column * 32, row * 32, blocks * 32, 32};
@@ -74,13 +74,13 @@ void Emu::Present(const std::string& sizeText) {
         // The renderers drew straight into the shown drawing picture: what they marked since the last drawn
         // frame is what changed there, column 16 and row 15 (sprites at the edges) included. Without double
         // buffering nothing else reads the marks.
-        TakeMarkedRuns(s_->DirtyBlocks, 16, 15, [&](int column, int row, int blocks) {
+        TakeMarkedRuns(screens().DirtyBlocks, 16, 15, [&](int column, int row, int blocks) {
             changed[count++] = {column * 16, row * 16, blocks * 16, 16};
         });
     }
     const int index = doubleBuffer_ ? 1 : 0;
     // A background switched off has just cleared both pictures whole (and asked for a full redraw).
-    if (s_->RedrawAll) {
+    if (screens().RedrawAll) {
         tk_.RequestRepaint();
     } else {
         tk_.RequestRepaintAreas(index, changed.data(), count);
