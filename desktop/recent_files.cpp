@@ -57,13 +57,10 @@ std::string Decode(const std::string& stored) {
     return out;
 }
 
-std::vector<std::string> Read(const Ini& ini) {
-    // Read whole: a value may be longer than the 79 characters that ReadSetting keeps.
-    const settings_file::ReadResult file = settings_file::ReadWhole(ini.path());
+std::vector<std::string> ListIn(const std::string& bytes) {
     std::vector<std::string> files;
-    if (file.status != settings_file::ReadStatus::Ok) return files;
     for (int i = 0; i < kMaxFiles; ++i) {
-        const std::optional<std::string> value = profile::FindValue(file.bytes, kSection, Key(i));
+        const std::optional<std::string> value = profile::FindValue(bytes, kSection, Key(i));
         if (!value || value->empty()) continue;
         const std::string name = Decode(*value);
         if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
@@ -71,17 +68,33 @@ std::vector<std::string> Read(const Ini& ini) {
     return files;
 }
 
-void Write(const Ini& ini, const std::vector<std::string>& files) {
-    const settings_file::ReadResult file = settings_file::ReadWhole(ini.path());
+std::optional<std::string> WithList(const std::string& bytes, const std::vector<std::string>& files) {
+    std::string text = bytes;
     for (int i = 0; i < kMaxFiles; ++i) {
+        std::optional<std::string> next;
         if (i < static_cast<int>(files.size())) {
-            ini.WriteSetting(kSection, Key(i), Encode(files[i]));
-        } else if (file.status == settings_file::ReadStatus::Ok) {
+            next = profile::WithValue(text, kSection, Key(i), Encode(files[i]));
+        } else {
             // A key beyond the list is emptied when it holds a name; one that is not there is not added.
-            const std::optional<std::string> value = profile::FindValue(file.bytes, kSection, Key(i));
-            if (value && !value->empty()) ini.WriteSetting(kSection, Key(i), std::string());
+            const std::optional<std::string> value = profile::FindValue(text, kSection, Key(i));
+            if (!value || value->empty()) continue;
+            next = profile::WithValue(text, kSection, Key(i), std::string());
         }
+        if (!next) return std::nullopt;  // a name the file cannot hold: nothing is written
+        text = std::move(*next);
     }
+    return text;
+}
+
+std::vector<std::string> Read(const Ini& ini) {
+    // Read whole: a value may be longer than the 79 characters that ReadSetting keeps.
+    const settings_file::ReadResult file = settings_file::ReadWhole(ini.path());
+    if (file.status != settings_file::ReadStatus::Ok) return {};
+    return ListIn(file.bytes);
+}
+
+void Write(const Ini& ini, const std::vector<std::string>& files) {
+    ini.Update([&](const std::string& bytes) { return WithList(bytes, files); });
 }
 
 std::vector<std::string> WithNewest(const std::vector<std::string>& files, const std::string& fileName) {
@@ -104,8 +117,14 @@ std::string AbsoluteName(const std::string& fileName) {
     return ec ? fileName : absolute.string();
 }
 
-void Remember(const Ini& ini, const std::string& fileName) { Write(ini, WithNewest(Read(ini), fileName)); }
+// Both read the list inside the update, under the settings lock, so a name another window added in the
+// meantime stays.
+void Remember(const Ini& ini, const std::string& fileName) {
+    ini.Update([&](const std::string& bytes) { return WithList(bytes, WithNewest(ListIn(bytes), fileName)); });
+}
 
-void Forget(const Ini& ini, const std::string& fileName) { Write(ini, Without(Read(ini), fileName)); }
+void Forget(const Ini& ini, const std::string& fileName) {
+    ini.Update([&](const std::string& bytes) { return WithList(bytes, Without(ListIn(bytes), fileName)); });
+}
 
 }  // namespace lumbra::recent

@@ -44,14 +44,24 @@ std::string Ini::ReadSetting(const std::string& section, const std::string& key)
 }
 
 void Ini::WriteSetting(const std::string& section, const std::string& key, const std::string& value) const {
+    Update([&](const std::string& bytes) { return profile::WithValue(bytes, section, key, value); });
+}
+
+void Ini::Update(const std::function<std::optional<std::string>(const std::string& bytes)>& change) const {
     // Failures are silent, and none of them touches the old file: an unreadable file is not replaced (its
-    // content would be lost), a refused name writes nothing, a failed write leaves the old file in place.
-    const settings_file::ReadResult file = settings_file::ReadWhole(path_);
+    // content would be lost), a refused change writes nothing, a failed write leaves the old file in place.
+    // A first look without the lock: a change that changes nothing makes no folder and takes no lock.
+    settings_file::ReadResult file = settings_file::ReadWhole(path_);
     if (file.status == settings_file::ReadStatus::Error) return;
-    const std::optional<std::string> text = profile::WithValue(file.bytes, section, key, value);
-    if (!text) return;
-    if (file.status == settings_file::ReadStatus::Ok && *text == file.bytes) return;  // already stored
+    std::optional<std::string> text = change(file.bytes);
+    if (!text || (file.status == settings_file::ReadStatus::Ok && *text == file.bytes)) return;
     if (!createFolder_.empty() && !MakeUserFolder(createFolder_)) return;
+    // Then read again and change under the lock, so that a change another program made in between stays.
+    const settings_file::SettingsLock lock(path_);
+    file = settings_file::ReadWhole(path_);
+    if (file.status == settings_file::ReadStatus::Error) return;
+    text = change(file.bytes);
+    if (!text || (file.status == settings_file::ReadStatus::Ok && *text == file.bytes)) return;  // already stored
     settings_file::ReplaceAtomically(path_, *text);
 }
 

@@ -3,6 +3,8 @@
 // the file afresh; nothing is cached. How lines are read and matched is in settings/profile_text.h: names
 // without regard to ASCII case, values trimmed of blanks and of one pair of enclosing quotes, bytes kept as
 // they are (the file is ANSI text, taken as Latin-1: no conversion, so any byte round-trips).
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace lumbra {
@@ -26,6 +28,10 @@ public:
     // (the old file then stays as it was). Names or values that cannot be stored faithfully (line breaks,
     // NUL, "=" in the key, ...) write nothing.
     void WriteSetting(const std::string& section, const std::string& key, const std::string& value) const;
+    // Changes the file in one replace, under the settings lock (settings_file::SettingsLock), the file read
+    // afresh inside it: change gets the file's bytes (empty for a missing file) and gives the new bytes, or
+    // nothing to leave the file as it is. A file that cannot be read is never replaced.
+    void Update(const std::function<std::optional<std::string>(const std::string& bytes)>& change) const;
 
     const std::string& path() const { return path_; }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,30 @@ ReadResult ReadWhole(const std::string& path) {
     }
     r.status = ReadStatus::Ok;
     return r;
+}
+
+SettingsLock::SettingsLock(const std::string& settingsPath) {
+    const std::string lockPath = settingsPath + ".lock";
+    // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO in the lock file's place is not followed or waited on.
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd_ < 0) fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            held_ = true;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) return;
+        ::usleep(1000);
+    }
+}
+
+SettingsLock::~SettingsLock() {
+    if (fd_ < 0) return;
+    if (held_) ::flock(fd_, LOCK_UN);
+    ::close(fd_);
 }
 
 bool ReplaceAtomically(const std::string& path, std::string_view bytes) {

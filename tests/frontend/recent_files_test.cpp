@@ -1,7 +1,13 @@
 // File > Recent without a window: the order of the list, its stored form, and which opens are recorded.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+
+#include "settings/ini.h"
 
 #include "emu_fixture.h"
 #include "desktop/recent_files.h"
@@ -88,6 +94,45 @@ TEST(RecentFiles, RememberAndForgetKeepTheStoredList) {
 }
 
 // The toolkit hears of each image the Open command read, and of no failed one.
+TEST(RecentFiles, ProgramsWritingAtOnceDropNoEntryAndNoSetting) {
+    // Five programs at once, each opening its own cartridge and storing its own setting again and again:
+    // at the end every name is in the list once and every program's last setting is there.
+    TempDir dir;
+    const Ini ini(dir.path().string(), nullptr);
+    constexpr int kPrograms = 5, kRounds = 30;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            char c;
+            (void)::read(go[0], &c, 1);  // all start together, when the pipe is closed
+            for (int round = 0; round < kRounds; ++round) {
+                recent::Remember(ini, "/games/program" + std::to_string(p) + ".nes");
+                ini.WriteSetting("Options", "Program" + std::to_string(p), std::to_string(round));
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Names files = recent::Read(ini);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (Names{"/games/program0.nes", "/games/program1.nes", "/games/program2.nes",
+                            "/games/program3.nes", "/games/program4.nes"}));
+    for (int p = 0; p < kPrograms; ++p)
+        EXPECT_EQ(ini.ReadSetting("Options", "Program" + std::to_string(p)), std::to_string(kRounds - 1)) << p;
+}
+
 TEST_F(EmuTest, OpenTellsTheToolkitWhichImageItRead) {
     Boot();
     obs.stopAfterFrames = 1;

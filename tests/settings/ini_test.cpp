@@ -37,10 +37,12 @@ protected:
         return std::string(b.begin(), b.end());
     }
     // Names in the folder other than the settings file (left-over temporary files).
+    // Files beside the settings file other than it and its lock file (which stays, empty, once made).
     std::vector<std::string> Strays() const {
         std::vector<std::string> out;
         for (const auto& e : fs::directory_iterator(dir.path()))
-            if (e.path().filename() != "lumbra32.ini") out.push_back(e.path().filename().string());
+            if (e.path().filename() != "lumbra32.ini" && e.path().filename() != "lumbra32.ini.lock")
+                out.push_back(e.path().filename().string());
         return out;
     }
 
