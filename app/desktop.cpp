@@ -29,6 +29,8 @@ int RunDesktop(int argc, char** argv, const lumbra::RunOptions& o) {
     const lumbra::SettingsFolder folder = lumbra::SettingsFolderFor(o.home);
     lumbra::MainWindow window(folder.path, folder.createOnWrite);
     window.SetCommandLineFiles(lumbra::RunFiles(o, folder.path));
+    // A measured run never waits on a box: its messages go to stderr, a fatal one ends it with status 3.
+    window.SetUnattended(o.Measured());
     lumbra::RunSession session(o);
     if (!session.Begin(window.emu())) return 1;
     activeSession = &session;

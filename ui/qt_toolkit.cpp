@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "automation/command_line.h"
 #include <filesystem>
 
 #include <glib.h>
@@ -112,6 +114,11 @@ void ShowColumnsWhole(QFileDialog& dialog) {
 }  // namespace
 
 void QtToolkit::MessageBox(const std::string& text, const std::string& title, Icon icon) {
+    if (unattended_) {
+        std::fprintf(stderr, "%s: %s\n", title.empty() ? kAppTitle : title.c_str(), Printable(text).c_str());
+        std::fflush(stderr);
+        return;
+    }
     QMessageBox box(QtIcon(icon), QString::fromStdString(title.empty() ? kAppTitle : title),
                     QString::fromStdString(text), QMessageBox::Ok, owner_);
     box.exec();

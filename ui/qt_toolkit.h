@@ -21,8 +21,12 @@ public:
 
     // Lets every pending event run (menu commands, keys, debugger buttons, repaints), then returns.
     void Yield() override;
-    // A modal box with one OK button; the icon as the program names it, the given title.
+    // A modal box with one OK button; the icon as the program names it, the given title. In an unattended
+    // run, one line "TITLE: TEXT" on standard error instead, answered at once, as without a window.
     void MessageBox(const std::string& text, const std::string& title, Icon icon) override;
+    // A run that ends by itself (--frames, --bench) is measured or scripted: nobody is there to click, so no
+    // box may wait for one. A fatal message then ends the program with its status at once.
+    void SetUnattended(bool on) { unattended_ = on; }
     // Ends the program at once with status 3 (called after a fatal message box has been closed).
     void EndProgram() override;
     // The open-file dialog. A typed name that names no existing file is returned as it stands, so the
@@ -39,6 +43,7 @@ public:
 
 private:
     QWidget* owner_;
+    bool unattended_ = false;
     std::optional<std::string> preset_;
     QString lastFolder_;  // the dialog opens where the previous choice was made
     FramePacer pacer_;

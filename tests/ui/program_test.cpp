@@ -102,6 +102,36 @@ TEST(DesktopProgram, ALostTraceIsNamedAndGivesStatus1) {
     EXPECT_NE(r.err.find("lumbra32: cannot write /dev/full\n"), std::string::npos) << r.err;
 }
 
+TEST(DesktopProgram, AMeasuredRunNeverWaitsOnABox) {
+    // Each would show a modal box and wait for a click; a run with --frames prints it on stderr instead and
+    // ends with the status the headless program gives.
+    TempDir dir;
+    PrgBuilder idle;
+    idle.At(0xC000, {0x4C, 0x00, 0xC0}).Brk(0xC000);
+    const std::string rom = dir.Write("idle.nes", MakeInes(idle.bytes(), std::vector<uint8_t>(8192, 0)));
+    const struct {
+        const char* what;
+        bool unreadableSettings;
+        std::string rom;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"a settings file that cannot be read", true, rom, 3,
+         "Deu Pau, magr\xc3\xa3o: There is an error in your INI file, please verify !\n"},
+        {"a cartridge that cannot be opened", false, dir.file("missing.nes"), 2,
+         "Lumbra32: You must load a ROM First !!!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        // A folder in the settings file's place cannot be read, even by the superuser.
+        if (c.unreadableSettings) std::filesystem::create_directory(home.path() / "lumbra32.ini");
+        const auto r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--frames", "2", c.rom}, 30);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
 TEST(DesktopProgram, BadUsage) {
     struct Case {
         std::vector<std::string> args;
