@@ -68,6 +68,10 @@ public:
     // Whether anything ever looks at the display picture Pant(1). When nothing does (a program without a
     // window, whose snapshot is of the drawing picture), the presentation step is skipped.
     virtual bool ShowsDisplayPicture() const { return true; }
+    // Whether the toolkit shows the display picture's doubled blocks (double buffering with dirty rectangles)
+    // by scaling the drawing picture itself, as Screens::DisplayShown says. The presentation step then
+    // leaves the copies owed; whoever reads the display picture has them made first (Emu::DisplayPicture).
+    virtual bool ScalesDrawingPicture() const { return false; }
 
     // The debugger window: shown without being modal, hidden, and its two text boxes.
     virtual void ShowDebugger(bool visible) = 0;

@@ -80,7 +80,7 @@ void Emu::Load() {
 
 void Emu::ClearScreens(bool clearTiles) {
     screens().Pant[0].Clear();
-    screens().Pant[1].Clear();
+    screens().ClearDisplay();
     screens().Sprite.Clear();
     if (clearTiles) {
         for (auto& p : screens().Pat) p.Clear();

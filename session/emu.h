@@ -152,6 +152,11 @@ public:
     const Console& console() const { return *console_; }
     Machine& machine() { return console_->machine(); }
     Screens& screens() { return console_->screens(); }
+    // The display picture Pant(1) as presenting every frame leaves it (the owed copies made first).
+    const Surface& DisplayPicture() {
+        screens().PayDisplay();
+        return screens().Pant[1];
+    }
     Cartridge& cart() { return console_->cart(); }
     RunFlags& flags() { return f_; }
     const Ini& ini() const { return ini_; }

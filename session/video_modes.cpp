@@ -19,7 +19,7 @@ void Emu::ConfigurarVideo() {
     tk_.ShowPicture(0, !doubleBuffer_);
     tk_.ShowPicture(1, doubleBuffer_);
     screens().Pant[0].Clear();
-    screens().Pant[1].Clear();
+    screens().ClearDisplay();
     screens().RedrawAll = true;
     tk_.RequestRepaint();
 }
@@ -58,11 +58,21 @@ void Emu::Present(const std::string& sizeText) {
         // marked by sprites at the edges but never copied. The blocks do not overlap, so the order of the
         // copies does not show: marked blocks side by side in one row of blocks go as one wider copy, and
         // that is also the area of the display picture that changed.
+        // A toolkit that scales the drawing picture itself shows those blocks from it: the copies are then
+        // owed, and made only when something reads the display picture (PayDisplay), with the same result.
+        const bool owe = tk_.ScalesDrawingPicture();
         TakeMarkedRuns(screens().DirtyBlocks, 15, 14, [&](int column, int row, int blocks) {
-            StretchBlt(shown, column * 32, row * 32, blocks * 32, 32, draw, column * 16, row * 16, blocks * 16, 16,
-                       Rop::SrcCopy);
+            for (int c = column; c < column + blocks; ++c) {
+                screens().DisplayShown[c][row] = true;
+                screens().DisplayOwed[c][row] = owe;
+            }
+            if (!owe) {
+                StretchBlt(shown, column * 32, row * 32, blocks * 32, 32, draw, column * 16, row * 16, blocks * 16,
+                           16, Rop::SrcCopy);
+            }
             changed[count++] = {column * 32, row * 32, blocks * 32, 32};
         });
+        if (owe && count > 0) screens().AnyDisplayOwed = true;
     } else if (doubleBuffer_) {
         if (const DisplaySize* size = FindDisplaySize(sizeText)) {
             const int w = size->place.width, h = size->place.height;

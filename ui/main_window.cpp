@@ -124,9 +124,14 @@ MainWindow::MainWindow(const std::string& home, bool createHome)
         places_[i] = {260, 164, 256, 240};
         pant_[i]->setGeometry(260, 164, 256, 240);
     }
+    pant_[1]->ShowDoubledBlocks(emu_.screens().Pant[0], emu_.screens());
 
     BuildMenus();
     BuildStatusBar();
+    // For measuring what presenting costs: LUMBRA_PRESENT_EVERY_FRAME=1 hands every drawn frame to the
+    // screen, paced or not.
+    const char* every = std::getenv("LUMBRA_PRESENT_EVERY_FRAME");
+    presentEveryFrame_ = every && std::string(every) == "1";
     flush_.setSingleShot(true);
     flush_.setTimerType(Qt::PreciseTimer);
     connect(&flush_, &QTimer::timeout, this, [this] {
@@ -369,7 +374,7 @@ void MainWindow::RequestRepaintAreas(int index, const PictureArea* areas, int co
 
 void MainWindow::PresentOrHold() {
     const auto now = PresentGate::Clock::now();
-    if (gate_.Offer(now, emu_.Paced())) {
+    if (gate_.Offer(now, emu_.Paced() || presentEveryFrame_)) {
         FlushPictures();
     } else if (!flush_.isActive()) {
         // The held picture goes out one refresh after the last one, even when no other frame comes.

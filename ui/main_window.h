@@ -45,6 +45,8 @@ public:
     void ShowPicture(int index, bool visible) override;
     void RequestRepaint() override;
     void RequestRepaintAreas(int index, const PictureArea* areas, int count) override;
+    // The display picture's doubled blocks are painted from the drawing picture, scaled by the painter.
+    bool ScalesDrawingPicture() const override { return true; }
     void ShowDebugger(bool visible) override;
     void SetDebuggerText(const std::string& disa, const std::string& registros) override;
     void ShowOptions() override;
@@ -186,6 +188,7 @@ private:
     };
     std::array<HeldAreas, 2> held_{};
     PresentGate gate_;
+    bool presentEveryFrame_ = false;
     QTimer flush_;
     QTimer speedTimer_;
     long speedFrames_ = 0;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/toolkit.h"
+#include "video/screens.h"
 #include "video/surface.h"
 
 namespace lumbra {
@@ -26,6 +27,11 @@ public:
     // of one call must not overlap; side by side ones are best given as one.
     void updatePictureAreas(const PictureArea* areas, int count);
 
+    // The display picture's doubled blocks painted from the drawing picture, scaled, wherever
+    // screens.DisplayShown says so (the rest from the widget's own surface): the copies into the display
+    // picture need not be made for the screen.
+    void ShowDoubledBlocks(Surface& drawing, const Screens& screens);
+
     // Paint events handled so far (each one hands the picture, or part of it, to the screen).
     long paints() const { return paints_; }
 
@@ -33,7 +39,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void PaintFrom(QPainter& painter, const QImage& image, int scale, const QRect& asked);
+
     QImage image_;
+    QImage drawing_;                    // with ShowDoubledBlocks: the drawing picture
+    const Screens* screens_ = nullptr;  // and what it says is shown of it
     int scale_ = 1;
     long paints_ = 0;
 };

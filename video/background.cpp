@@ -11,7 +11,7 @@ void DrawBackground(const Machine& m, Screens& s) {
         // Background off: both screen pictures are cleared (whole, whatever the display size) on every
         // drawn frame, and the frame after it is switched on again redraws every cell.
         s.Pant[0].Clear();
-        s.Pant[1].Clear();
+        s.ClearDisplay();
         s.RedrawAll = true;
         return;
     }

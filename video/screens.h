@@ -30,6 +30,19 @@ struct Screens {
     std::array<int16_t, 64> SavedX{};
     std::array<int16_t, 64> SavedY{};
 
+    // The display picture's doubled blocks when the screen is handed the drawing picture instead (the
+    // presentation step of double buffering with dirty rectangles, when the toolkit scales the drawing
+    // picture itself). Shown[c][r]: block (c, r) of the display picture is, or is owed, the drawing
+    // picture's 16 x 16 block doubled; Owed[c][r]: that copy has not been made yet. The display picture is
+    // made whole only when something reads it (PayDisplay).
+    bool DisplayShown[16][15] = {};
+    bool DisplayOwed[16][15] = {};
+    bool AnyDisplayOwed = false;
+    // Clears the display picture to its back colour; nothing is shown of the drawing picture then.
+    void ClearDisplay();
+    // Makes the owed copies into the display picture, which then holds what copying every frame gives.
+    void PayDisplay();
+
     // Start-up flag: sprites drawn with their masks (transparent) rather than as plain 8 x 8 copies.
     bool UseMask = false;
 };

@@ -53,6 +53,7 @@ public:
         areaRepaints.push_back({index, std::vector<PictureArea>(areas, areas + count)});
     }
     bool ShowsDisplayPicture() const override { return showsDisplay; }
+    bool ScalesDrawingPicture() const override { return scalesDrawing; }
     void ShowDebugger(bool visible) override { debuggerVisible = visible; }
     void SetDebuggerText(const std::string& disa, const std::string& registros) override {
         debuggerDisa = disa;
@@ -87,6 +88,7 @@ public:
     };
     std::vector<AreaRepaint> areaRepaints;
     bool showsDisplay = true;
+    bool scalesDrawing = false;
     bool debuggerVisible = false;
     std::string debuggerDisa, debuggerRegistros;
     int debuggerUpdates = 0;

@@ -54,3 +54,44 @@ TEST(FastForward, TheUnpacedWindowPresentsAtMostOncePerRefreshAndShowsTheLastPic
 
 }  // namespace
 }  // namespace lumbra::test
+
+namespace lumbra::test {
+namespace {
+
+// The display picture's widget paints the doubled blocks from the drawing picture: what it shows is the
+// display picture as copying every frame makes it, pixel for pixel, at scale 1 and 2.
+TEST(DisplayPicture, TheWidgetShowsTheDisplayPictureFromTheDrawingPicture) {
+    LUMBRA_NEEDS_DEMO();
+    TempDir home;
+    home.WriteText("lumbra32.ini", "[Options]\r\nDoubble Buffer=Uses\r\nDirty Retangle=Uses\r\nResolution=640x480\r\n");
+    MainWindow window(home.path().string());
+    window.show();
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
+    Emu& emu = window.emu();
+    emu.OpenRom({DemoRom(), "demo.nes"});
+    StopAfter stop(150);
+    emu.SetObserver(&stop);
+    QTimer::singleShot(0, [&] { emu.KeyDown('S', false, false, false); });
+    emu.MenuStart();
+    emu.SetObserver(nullptr);
+    ASSERT_TRUE(emu.screens().AnyDisplayOwed);  // nothing read the display picture while it ran
+    PictureWidget* shown = window.picture(1);
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        shown->setScale(scale);
+        shown->resize(640 * scale, 480 * scale);
+        const QImage painted = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(painted.size(), QSize(640 * scale, 480 * scale));
+        const Surface& display = emu.DisplayPicture();
+        int differ = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                differ += (painted.pixel(x, y) & 0xFFFFFF) != (display.Point(x / scale, y / scale) & 0xFFFFFF);
+        EXPECT_EQ(differ, 0);
+    }
+    // Both shades show: the doubled frame and the black the frame never covers (the 128 columns on the right).
+    EXPECT_EQ(emu.DisplayPicture().Point(600, 100) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
+}  // namespace lumbra::test
