@@ -60,11 +60,12 @@ L32_INLINE CpuStop StopOf(Exit e) {
 // The registers of one call, held in locals that the compiler keeps in machine registers across
 // instructions. N and Z are kept as the values they are derived from and C as 0 or 1; the flags become the
 // booleans of Machine (Store) wherever anything outside the call can look: at return, before the hook, in
-// the fatal paths. The flags that few instructions touch (V, B, D, I) and the work cells EffAddr and OpValue
-// stay in Machine throughout, so that the registers are left to what nearly every instruction uses.
+// the fatal paths. EffAddr is held here as well and written back at the same points, so that no instruction
+// stores it. What few instructions touch (SP, the flags V, B, D and I, the branch offset OpValue) stays in
+// Machine throughout, so that the registers are left to what nearly every instruction uses.
 struct Cpu {
     Machine& m;
-    int a, x, y, sp;
+    int a, x, y;
     // RegPC is never cut to 16 bits; held unsigned here so that stepping past either end of the 32-bit range
     // wraps (as all arithmetic on the machine's state does) instead of overflowing. Its int32_t view is
     // the same two's-complement value.
@@ -73,6 +74,7 @@ struct Cpu {
     int z;  // FlagZ is z == 0
     int c;  // FlagC, 0 or 1
     int cur;
+    int32_t ea;  // EffAddr
     int left;        // the budget less the cycles charged so far: the call ends once it is negative
     uint64_t count;  // instructions run in this call
     Exit exit;       // why the loop over instructions ended
@@ -83,16 +85,17 @@ struct Cpu {
 };
 
 Cpu Load(Machine& m) {
-    return Cpu{m, m.RegA, m.RegX, m.RegY, m.RegSP, static_cast<uint32_t>(m.RegPC),
-               m.FlagN ? 0x80 : 0, m.FlagZ ? 0 : 1, m.FlagC ? 1 : 0, m.CurOpcode, 0, 0, Exit::Budget};
+    return Cpu{m, m.RegA, m.RegX, m.RegY, static_cast<uint32_t>(m.RegPC), m.FlagN ? 0x80 : 0, m.FlagZ ? 0 : 1,
+               m.FlagC ? 1 : 0, m.CurOpcode, m.EffAddr, 0, 0, Exit::Budget};
 }
 
 // The registers again from Machine, after a call that may have looked at them.
 void Reload(Cpu& r) {
     const Machine& m = r.m;
-    r.a = m.RegA; r.x = m.RegX; r.y = m.RegY; r.sp = m.RegSP; r.pc = static_cast<uint32_t>(m.RegPC);
+    r.a = m.RegA; r.x = m.RegX; r.y = m.RegY; r.pc = static_cast<uint32_t>(m.RegPC);
     r.n = m.FlagN ? 0x80 : 0; r.z = m.FlagZ ? 0 : 1; r.c = m.FlagC ? 1 : 0;
     r.cur = m.CurOpcode;
+    r.ea = m.EffAddr;
     r.exit = Exit::Budget;
 }
 
@@ -101,12 +104,12 @@ void Store(const Cpu& r) {
     m.RegA = static_cast<int16_t>(r.a);
     m.RegX = static_cast<int16_t>(r.x);
     m.RegY = static_cast<int16_t>(r.y);
-    m.RegSP = static_cast<int16_t>(r.sp);
     m.RegPC = static_cast<int32_t>(r.pc);
     m.FlagN = r.N();
     m.FlagZ = r.Z();
     m.FlagC = r.c;
     m.CurOpcode = static_cast<int16_t>(r.cur);
+    m.EffAddr = r.ea;
 }
 
 int PackStatus(const Machine& m, bool n, bool z, bool c) {
@@ -134,73 +137,71 @@ L32_INLINE int PcLow(const Cpu& r) { return static_cast<int>(r.pc & 0xFF); }
 // The stack page is read and written directly; SP is masked as an index so that a TXS of an odd value
 // (X loaded from a cell above 255) still lands on page 1.
 L32_INLINE void Push(Cpu& r, int v) {
-    r.m.CpuMem[0x100 | (r.sp & 0xFF)] = static_cast<Cell>(v);
-    r.sp = (r.sp - 1) & 0xFF;
+    Machine& m = r.m;
+    m.CpuMem[0x100 | (m.RegSP & 0xFF)] = static_cast<Cell>(v);
+    m.RegSP = static_cast<int16_t>((m.RegSP - 1) & 0xFF);
 }
 L32_INLINE int Pull(Cpu& r) {
-    r.sp = (r.sp + 1) & 0xFF;
-    return r.m.CpuMem[0x100 | r.sp];
+    Machine& m = r.m;
+    m.RegSP = static_cast<int16_t>((m.RegSP + 1) & 0xFF);
+    return m.CpuMem[0x100 | m.RegSP];
 }
 
 // ---- Addressing: the effective address (or the branch offset) and the advance of PC, by mode ----
 
-// EffAddr is written to Machine by every mode that sets it; Implied and Relative leave it as it was, and
-// Relative puts the signed offset in OpValue.
+// EffAddr is set by every mode that forms an address; Implied and Relative leave it as it was, and Relative
+// sets OpValue to the signed offset. PC moves past the operand bytes the mode's format gives, and the index
+// register a mode adds is the one its format names.
 struct Operand {
     int32_t ea;
     int offset;
 };
 
+template <Index I>
+L32_INLINE int IndexValue(const Cpu& r) {
+    if constexpr (I == Index::X) return r.x;
+    else if constexpr (I == Index::Y) return r.y;
+    else return 0;
+}
+
 template <int MODE>
 L32_INLINE Operand Address(Cpu& r) {
+    constexpr OperandFormat f = FormatOf(MODE);
     Machine& m = r.m;
     const uint32_t pc = r.pc;
-    int32_t ea = 0;
-    if constexpr (MODE == AbsoluteX) {
-        ea = (Direct(m, pc) + 256 * Direct(m, pc + 1u) + r.x) & 0xFFFF;
-        r.pc += 2;
+    r.pc = pc + f.length;
+    // The operand's bytes, low byte first.
+    int32_t v = 0;
+    if constexpr (f.length >= 1) v = Direct(m, pc);
+    if constexpr (f.length == 2) v += 256 * Direct(m, pc + 1u);
+    [[maybe_unused]] const int index = IndexValue<f.index>(r);
+    int32_t ea;
+    if constexpr (MODE == AbsoluteX || MODE == AbsoluteY) {
+        ea = (v + index) & 0xFFFF;
+    } else if constexpr (MODE == ZeroPageX || MODE == ZeroPageY) {
+        ea = (v + index) & 0xFF;
+    } else if constexpr (MODE == Absolute || MODE == ZeroPage) {
+        ea = v;
     } else if constexpr (MODE == Immediate) {
         ea = static_cast<int32_t>(pc);
-        r.pc += 1;
     } else if constexpr (MODE == Relative) {
-        const int b0 = Direct(m, pc);
-        const int offset = b0 >= 128 ? b0 - 256 : b0;
+        const int offset = v >= 128 ? v - 256 : v;
         m.OpValue = static_cast<int16_t>(offset);
-        r.pc += 1;
-        return {m.EffAddr, offset};
-    } else if constexpr (MODE == AbsoluteY) {
-        ea = (Direct(m, pc) + 256 * Direct(m, pc + 1u) + r.y) & 0xFFFF;
-        r.pc += 2;
-    } else if constexpr (MODE == Absolute) {
-        ea = Direct(m, pc) + 256 * Direct(m, pc + 1u);
-        r.pc += 2;
-    } else if constexpr (MODE == ZeroPage) {
-        ea = Direct(m, pc);
-        r.pc += 1;
-    } else if constexpr (MODE == ZeroPageX) {
-        ea = (Direct(m, pc) + r.x) & 0xFF;
-        r.pc += 1;
-    } else if constexpr (MODE == ZeroPageY) {
-        ea = (Direct(m, pc) + r.y) & 0xFF;
-        r.pc += 1;
+        return {r.ea, offset};
     } else if constexpr (MODE == IndexedIndirect) {
         // The pointer's high byte comes from p + 1 with no wrap inside page 0 (p = $FF reads $0100).
-        const int32_t p = (Direct(m, pc) + r.x) & 0xFF;
+        const int32_t p = (v + index) & 0xFF;
         ea = Direct(m, p) + 256 * Direct(m, p + 1);
-        r.pc += 1;
     } else if constexpr (MODE == IndirectIndexed) {
-        const int32_t p = Direct(m, pc);
-        ea = (Direct(m, p) + 256 * Direct(m, p + 1) + r.y) & 0xFFFF;
-        r.pc += 1;
+        ea = (Direct(m, v) + 256 * Direct(m, v + 1) + index) & 0xFFFF;
     } else if constexpr (MODE == Indirect) {
         // JMP ($10FF) takes its high byte from $1100; JMP ($FFFF) from the extra, always-zero cell $10000.
-        const int32_t q = Direct(m, pc) + 256 * Direct(m, pc + 1u);
-        ea = (Direct(m, q) + 256 * Direct(m, q + 1)) & 0xFFFF;
-        r.pc += 2;
+        ea = (Direct(m, v) + 256 * Direct(m, v + 1)) & 0xFFFF;
     } else {
-        return {m.EffAddr, 0};  // Implied
+        static_assert(MODE == Implied, "every mode of the grid forms its operand here");
+        return {r.ea, 0};
     }
-    m.EffAddr = ea;
+    r.ea = ea;
     return {ea, 0};
 }
 
@@ -271,8 +272,8 @@ L32_INLINE void Tax(Cpu& r) { r.x = r.a; r.SetNZ(r.x); }
 L32_INLINE void Tay(Cpu& r) { r.y = r.a; r.SetNZ(r.y); }
 L32_INLINE void Txa(Cpu& r) { r.a = r.x; r.SetNZ(r.a); }
 L32_INLINE void Tya(Cpu& r) { r.a = r.y; r.SetNZ(r.a); }
-L32_INLINE void Tsx(Cpu& r) { r.x = r.sp; r.SetNZ(r.x); }
-L32_INLINE void Txs(Cpu& r) { r.sp = r.x; }
+L32_INLINE void Tsx(Cpu& r) { r.x = r.m.RegSP; r.SetNZ(r.x); }
+L32_INLINE void Txs(Cpu& r) { r.m.RegSP = static_cast<int16_t>(r.x); }
 L32_INLINE void Clc(Cpu& r) { r.c = 0; }
 L32_INLINE void Cli(Cpu& r) { r.m.FlagI = false; }
 L32_INLINE void Clv(Cpu& r) { r.m.FlagV = false; }
@@ -282,14 +283,6 @@ L32_INLINE void Sei(Cpu& r) { r.m.FlagI = true; }
 L32_INLINE void Sed(Cpu& r) { r.m.FlagD = true; }
 L32_INLINE void Nop(Cpu&) {}
 
-L32_INLINE bool Bpl(const Cpu& r) { return !r.N(); }
-L32_INLINE bool Bmi(const Cpu& r) { return r.N(); }
-L32_INLINE bool Bvc(const Cpu& r) { return !r.m.FlagV; }
-L32_INLINE bool Bvs(const Cpu& r) { return r.m.FlagV; }
-L32_INLINE bool Bcc(const Cpu& r) { return !r.c; }
-L32_INLINE bool Bcs(const Cpu& r) { return r.c; }
-L32_INLINE bool Bne(const Cpu& r) { return !r.Z(); }
-L32_INLINE bool Beq(const Cpu& r) { return r.Z(); }
 
 // Jumps and the stack (the stack page is read and written directly).
 L32_INLINE void Jmp(Cpu& r, int32_t ea) { r.pc = static_cast<uint32_t>(ea); }
@@ -422,19 +415,7 @@ struct Skip {
             break;
         default: return {0, 0};
     }
-    bool taken = false;
-    switch (kGrid[m.CurOpcode & 0xFF].ins) {
-        case Ins::BPL: taken = !n; break;
-        case Ins::BMI: taken = n; break;
-        case Ins::BVC: taken = !v; break;
-        case Ins::BVS: taken = v; break;
-        case Ins::BCC: taken = !c; break;
-        case Ins::BCS: taken = c; break;
-        case Ins::BNE: taken = !z; break;
-        case Ins::BEQ: taken = z; break;
-        default: break;
-    }
-    if (!taken) return {0, 0};
+    if (!BranchTaken(kGrid[m.CurOpcode & 0xFF].ins, n, v, z, c)) return {0, 0};
     // One turn: the polled instruction, then the branch (2 cycles, 1 more taken).
     const int turn = kGrid[op].cycles + 3;
     const int turns = left / turn;
@@ -479,9 +460,9 @@ L32_INLINE Stop BinaryOnly(Cpu& r, Operand o) {
 }
 
 // A taken branch costs one more cycle.
-template <class Bus, bool kHooked, auto Taken>
+template <class Bus, bool kHooked, Ins I>
 L32_INLINE Stop Branch(Cpu& r, Operand o) {
-    if (Taken(r)) {
+    if (BranchTaken(I, r.N(), r.m.FlagV, r.Z(), r.c)) {
         r.pc += static_cast<uint32_t>(o.offset);
         r.left -= 1;
         if constexpr (Bus::kWaitLoops && !kHooked) {
@@ -547,14 +528,14 @@ L32_INLINE Stop Execute(Cpu& r, Operand o) {
     else if constexpr (I == Ins::BRK) return Implied<Brk>(r, o);
     else if constexpr (I == Ins::JMP) return Jump<Jmp>(r, o);
     else if constexpr (I == Ins::JSR) return Jump<Jsr>(r, o);
-    else if constexpr (I == Ins::BPL) return Branch<Bus, H, Bpl>(r, o);
-    else if constexpr (I == Ins::BMI) return Branch<Bus, H, Bmi>(r, o);
-    else if constexpr (I == Ins::BVC) return Branch<Bus, H, Bvc>(r, o);
-    else if constexpr (I == Ins::BVS) return Branch<Bus, H, Bvs>(r, o);
-    else if constexpr (I == Ins::BCC) return Branch<Bus, H, Bcc>(r, o);
-    else if constexpr (I == Ins::BCS) return Branch<Bus, H, Bcs>(r, o);
-    else if constexpr (I == Ins::BNE) return Branch<Bus, H, Bne>(r, o);
-    else if constexpr (I == Ins::BEQ) return Branch<Bus, H, Beq>(r, o);
+    else if constexpr (I == Ins::BPL) return Branch<Bus, H, I>(r, o);
+    else if constexpr (I == Ins::BMI) return Branch<Bus, H, I>(r, o);
+    else if constexpr (I == Ins::BVC) return Branch<Bus, H, I>(r, o);
+    else if constexpr (I == Ins::BVS) return Branch<Bus, H, I>(r, o);
+    else if constexpr (I == Ins::BCC) return Branch<Bus, H, I>(r, o);
+    else if constexpr (I == Ins::BCS) return Branch<Bus, H, I>(r, o);
+    else if constexpr (I == Ins::BNE) return Branch<Bus, H, I>(r, o);
+    else if constexpr (I == Ins::BEQ) return Branch<Bus, H, I>(r, o);
     else static_assert(I == Ins::None, "every instruction of the grid has an execution step");
     // clang-format on
 }
@@ -577,6 +558,45 @@ L32_INLINE bool Step(Cpu& r) {
     }
 }
 
+// The 256 opcodes, for generating one piece of code per opcode.
+#define L32_OPCODES(X) \
+    X(0x00) X(0x01) X(0x02) X(0x03) X(0x04) X(0x05) X(0x06) X(0x07) X(0x08) X(0x09) X(0x0A) X(0x0B) X(0x0C) X(0x0D) X(0x0E) X(0x0F) \
+    X(0x10) X(0x11) X(0x12) X(0x13) X(0x14) X(0x15) X(0x16) X(0x17) X(0x18) X(0x19) X(0x1A) X(0x1B) X(0x1C) X(0x1D) X(0x1E) X(0x1F) \
+    X(0x20) X(0x21) X(0x22) X(0x23) X(0x24) X(0x25) X(0x26) X(0x27) X(0x28) X(0x29) X(0x2A) X(0x2B) X(0x2C) X(0x2D) X(0x2E) X(0x2F) \
+    X(0x30) X(0x31) X(0x32) X(0x33) X(0x34) X(0x35) X(0x36) X(0x37) X(0x38) X(0x39) X(0x3A) X(0x3B) X(0x3C) X(0x3D) X(0x3E) X(0x3F) \
+    X(0x40) X(0x41) X(0x42) X(0x43) X(0x44) X(0x45) X(0x46) X(0x47) X(0x48) X(0x49) X(0x4A) X(0x4B) X(0x4C) X(0x4D) X(0x4E) X(0x4F) \
+    X(0x50) X(0x51) X(0x52) X(0x53) X(0x54) X(0x55) X(0x56) X(0x57) X(0x58) X(0x59) X(0x5A) X(0x5B) X(0x5C) X(0x5D) X(0x5E) X(0x5F) \
+    X(0x60) X(0x61) X(0x62) X(0x63) X(0x64) X(0x65) X(0x66) X(0x67) X(0x68) X(0x69) X(0x6A) X(0x6B) X(0x6C) X(0x6D) X(0x6E) X(0x6F) \
+    X(0x70) X(0x71) X(0x72) X(0x73) X(0x74) X(0x75) X(0x76) X(0x77) X(0x78) X(0x79) X(0x7A) X(0x7B) X(0x7C) X(0x7D) X(0x7E) X(0x7F) \
+    X(0x80) X(0x81) X(0x82) X(0x83) X(0x84) X(0x85) X(0x86) X(0x87) X(0x88) X(0x89) X(0x8A) X(0x8B) X(0x8C) X(0x8D) X(0x8E) X(0x8F) \
+    X(0x90) X(0x91) X(0x92) X(0x93) X(0x94) X(0x95) X(0x96) X(0x97) X(0x98) X(0x99) X(0x9A) X(0x9B) X(0x9C) X(0x9D) X(0x9E) X(0x9F) \
+    X(0xA0) X(0xA1) X(0xA2) X(0xA3) X(0xA4) X(0xA5) X(0xA6) X(0xA7) X(0xA8) X(0xA9) X(0xAA) X(0xAB) X(0xAC) X(0xAD) X(0xAE) X(0xAF) \
+    X(0xB0) X(0xB1) X(0xB2) X(0xB3) X(0xB4) X(0xB5) X(0xB6) X(0xB7) X(0xB8) X(0xB9) X(0xBA) X(0xBB) X(0xBC) X(0xBD) X(0xBE) X(0xBF) \
+    X(0xC0) X(0xC1) X(0xC2) X(0xC3) X(0xC4) X(0xC5) X(0xC6) X(0xC7) X(0xC8) X(0xC9) X(0xCA) X(0xCB) X(0xCC) X(0xCD) X(0xCE) X(0xCF) \
+    X(0xD0) X(0xD1) X(0xD2) X(0xD3) X(0xD4) X(0xD5) X(0xD6) X(0xD7) X(0xD8) X(0xD9) X(0xDA) X(0xDB) X(0xDC) X(0xDD) X(0xDE) X(0xDF) \
+    X(0xE0) X(0xE1) X(0xE2) X(0xE3) X(0xE4) X(0xE5) X(0xE6) X(0xE7) X(0xE8) X(0xE9) X(0xEA) X(0xEB) X(0xEC) X(0xED) X(0xEE) X(0xEF) \
+    X(0xF0) X(0xF1) X(0xF2) X(0xF3) X(0xF4) X(0xF5) X(0xF6) X(0xF7) X(0xF8) X(0xF9) X(0xFA) X(0xFB) X(0xFC) X(0xFD) X(0xFE) X(0xFF)
+
+// How the interpreter goes from one instruction to the next. Where the compiler has label addresses (GCC and
+// Clang), each opcode's code ends with its own fetch and an indirect jump through a table of 256 labels: one
+// jump per instruction, each predicted on its own. Elsewhere, or with LUMBRA_SWITCH_DISPATCH defined (the CMake
+// option of that name), one switch in a loop, the portable form; the test suite runs the CPU tests against
+// both.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(LUMBRA_SWITCH_DISPATCH)
+#define L32_COMPUTED_GOTO 1
+#else
+#define L32_COMPUTED_GOTO 0
+#endif
+
+// Stores the registers and asks the hook whether the next instruction runs.
+template <class Hook>
+L32_INLINE bool HookAllows(Cpu& r, Hook* hook, int budget) {
+    Store(r);
+    if (hook->BeforeInstruction(r.m, budget - r.left)) return true;
+    r.exit = Exit::Hook;
+    return false;
+}
+
 template <class Bus, class Hook>
 CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
     constexpr bool kHooked = !std::is_same_v<Hook, NoTrace>;
@@ -585,31 +605,51 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
     // and the call would not return.
     r.left = budget;
     while (r.left >= 0) {
+        // A cell may hold any 16-bit value; one outside 0..255 has no execution case and ends the program.
+        int op;
+#if L32_COMPUTED_GOTO
+#define L32_LABEL(n) &&op_##n,
+        static void* const kTargets[256] = {L32_OPCODES(L32_LABEL)};
+#undef L32_LABEL
+#define L32_NEXT()                                                   \
+    do {                                                             \
+        if constexpr (kHooked) {                                     \
+            if (!HookAllows(r, hook, budget)) goto leave;            \
+        }                                                            \
+        op = static_cast<uint16_t>(Direct(m, r.pc));                 \
+        r.pc += 1;                                                   \
+        r.count += 1;                                                \
+        if (op > 255) goto unknown;                                  \
+        goto* kTargets[op];                                          \
+    } while (false)
+        L32_NEXT();
+#define L32_CODE(n)                                 \
+    op_##n:                                         \
+        if (Step<Bus, kHooked, n>(r)) L32_NEXT();   \
+        r.cur = n;                                  \
+        goto leave;
+        L32_OPCODES(L32_CODE)
+#undef L32_CODE
+#undef L32_NEXT
+    unknown:
+        r.cur = op;
+        r.exit = Exit::Unknown;
+    leave:
+#else
         for (;;) {
             if constexpr (kHooked) {
-                Store(r);
-                if (!hook->BeforeInstruction(m, budget - r.left)) {
-                    r.exit = Exit::Hook;
-                    break;
-                }
+                if (!HookAllows(r, hook, budget)) break;
             }
-            // A cell may hold any 16-bit value; one outside 0..255 has no execution case and ends the program.
-            const int op = static_cast<uint16_t>(Direct(m, r.pc));
+            op = static_cast<uint16_t>(Direct(m, r.pc));
             r.pc += 1;
             r.count += 1;
             switch (op) {
-#define L32_CASE(n) \
-    case n:         \
-        if (Step<Bus, kHooked, n>(r)) continue; \
-        r.cur = n;  \
+#define L32_CASE(n)                                \
+    case n:                                        \
+        if (Step<Bus, kHooked, n>(r)) continue;    \
+        r.cur = n;                                 \
         break;
-#define L32_ROW(h) L32_CASE(h + 0) L32_CASE(h + 1) L32_CASE(h + 2) L32_CASE(h + 3) L32_CASE(h + 4) \
-    L32_CASE(h + 5) L32_CASE(h + 6) L32_CASE(h + 7) L32_CASE(h + 8) L32_CASE(h + 9) L32_CASE(h + 10) \
-    L32_CASE(h + 11) L32_CASE(h + 12) L32_CASE(h + 13) L32_CASE(h + 14) L32_CASE(h + 15)
-                L32_ROW(0x00) L32_ROW(0x10) L32_ROW(0x20) L32_ROW(0x30) L32_ROW(0x40) L32_ROW(0x50)
-                L32_ROW(0x60) L32_ROW(0x70) L32_ROW(0x80) L32_ROW(0x90) L32_ROW(0xA0) L32_ROW(0xB0)
-                L32_ROW(0xC0) L32_ROW(0xD0) L32_ROW(0xE0) L32_ROW(0xF0)
-#undef L32_ROW
+                L32_OPCODES(L32_CASE)
 #undef L32_CASE
                 default:
                     r.cur = op;
@@ -618,6 +658,7 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
             }
             break;
         }
+#endif
         if (r.exit != Exit::WaitLoop) break;
         // A taken branch back to a possible wait loop: the registers go to Machine for the check and come
         // back from it, so that none lives across the call.
@@ -636,6 +677,8 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
     m.TotalInstructions += r.count;
     return {static_cast<int16_t>(r.left), StopOf(r.exit)};
 }
+
+#undef L32_OPCODES
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/cpu6502.h"
+#include "core/opcode_grid.h"
 
 namespace lumbra {
 
@@ -61,71 +62,30 @@ Decoded Decode(const Machine& m, int32_t start) {
     d.line.append(entry ? std::string_view(entry->Mnemonic, 3) : std::string_view("---"));
     d.line += ' ';
 
+    // The operand as the mode's format lays it out: its bytes, the number shown between the format's prefix
+    // and suffix, and the effective address left in EffAddr. An indexed absolute mode adds its register
+    // (wrapping at 16 bits) and shows that sum less the register; a branch shows its target and sets no
+    // address; an immediate's address is its operand byte; every other mode shows, and sets, its operand.
+    const OperandFormat& f = FormatOf(mode);
     const int32_t b0 = MemAt(m, Plus(start, 1));
-    const int32_t b1 = MemAt(m, Plus(start, 2));
-    int length = 1;
-    auto setEa = [&d](int32_t ea) {
+    const int32_t value = f.length == 2 ? b0 + 256 * MemAt(m, Plus(start, 2)) : b0;
+    const int32_t index = f.index == Index::X ? m.RegX : f.index == Index::Y ? m.RegY : 0;
+    int32_t shown = value;
+    if (mode == Relative) {
+        shown = Plus(start, 2 + (b0 >= 128 ? b0 - 256 : b0));
+    } else if (mode == Immediate) {
         d.setsEffAddr = true;
-        d.effAddr = ea;
-    };
-    switch (mode) {
-        case AbsoluteX:
-            setEa((b0 + 256 * b1 + m.RegX) & 0xFFFF);
-            Operand(d.line, "$", d.effAddr - m.RegX, ",X");
-            length = 3;
-            break;
-        case Immediate:
-            setEa(Plus(start, 1));
-            Operand(d.line, "#$", b0, "");
-            length = 2;
-            break;
-        case Relative:
-            Operand(d.line, "$", Plus(start, 2 + (b0 >= 128 ? b0 - 256 : b0)), "");
-            length = 2;
-            break;
-        case AbsoluteY:
-            setEa((b0 + 256 * b1 + m.RegY) & 0xFFFF);
-            Operand(d.line, "$", d.effAddr - m.RegY, ",Y");
-            length = 3;
-            break;
-        case Absolute:
-            setEa(b0 + 256 * b1);
-            Operand(d.line, "$", d.effAddr, "");
-            length = 3;
-            break;
-        case ZeroPage:
-            setEa(b0);
-            Operand(d.line, "$", b0, "");
-            length = 2;
-            break;
-        case ZeroPageX:
-            setEa(b0);
-            Operand(d.line, "$", b0, ",X");
-            length = 2;
-            break;
-        case ZeroPageY:
-            setEa(b0);
-            Operand(d.line, "$", b0, ",Y");
-            length = 2;
-            break;
-        case IndexedIndirect:
-            setEa(b0);
-            Operand(d.line, "($", b0, ",X)");
-            length = 2;
-            break;
-        case IndirectIndexed:
-            setEa(b0);
-            Operand(d.line, "($", b0, "),Y");
-            length = 2;
-            break;
-        case Indirect:
-            setEa(b0 + 256 * b1);
-            Operand(d.line, "($", d.effAddr, ")");
-            length = 3;
-            break;
-        default:  // Implied, NotEmulated and anything else: no operand
-            break;
+        d.effAddr = Plus(start, 1);
+    } else if (f.length == 2 && f.index != Index::None) {
+        d.setsEffAddr = true;
+        d.effAddr = (value + index) & 0xFFFF;
+        shown = d.effAddr - index;
+    } else if (f.length > 0) {
+        d.setsEffAddr = true;
+        d.effAddr = value;
     }
+    if (f.length > 0) Operand(d.line, f.prefix, shown, f.suffix);
+    const int length = 1 + f.length;
     d.next = Plus(start, length);
     // Byte columns 6-7, 9-10, 12-13 (1-based); the columns of missing bytes stay spaces.
     for (int i = 0; i < length; ++i) PutDigits(d.line, 5 + 3 * static_cast<size_t>(i), MemAt(m, Plus(start, i)), 2);

@@ -61,4 +61,55 @@ inline constexpr std::array<GridEntry, 256> kGrid = {{
 
 using grid_detail::kGrid;
 
+// Each addressing mode's operand, the one description the interpreter and the disassembler read: how many
+// bytes follow the opcode (the interpreter moves PC past them, the disassembler shows them), the index
+// register the mode adds, and how the disassembler writes the operand (the text around its number).
+enum class Index : uint8_t { None, X, Y };
+struct OperandFormat {
+    int8_t length = 0;  // operand bytes after the opcode: 0, 1, or 2 (low byte first)
+    Index index = Index::None;
+    const char* prefix = "";
+    const char* suffix = "";
+};
+
+// clang-format off
+inline constexpr std::array<OperandFormat, 14> kOperandFormats = {{
+    /* 0, no mode           */ {},
+    /* AbsoluteX            */ {2, Index::X,    "$",  ",X"},
+    /* Immediate            */ {1, Index::None, "#$", ""},
+    /* Relative             */ {1, Index::None, "$",  ""},    // written as the branch's target
+    /* AbsoluteY            */ {2, Index::Y,    "$",  ",Y"},
+    /* Absolute             */ {2, Index::None, "$",  ""},
+    /* ZeroPage             */ {1, Index::None, "$",  ""},
+    /* ZeroPageX            */ {1, Index::X,    "$",  ",X"},
+    /* ZeroPageY            */ {1, Index::Y,    "$",  ",Y"},
+    /* Implied              */ {},
+    /* IndexedIndirect      */ {1, Index::X,    "($", ",X)"},  // X added to the pointer's address
+    /* IndirectIndexed      */ {1, Index::Y,    "($", "),Y"},  // Y added to the address read there
+    /* Indirect             */ {2, Index::None, "($", ")"},
+    /* NotEmulated          */ {},
+}};
+// clang-format on
+
+// The format of a mode code; a code outside the table has no operand.
+constexpr const OperandFormat& FormatOf(int mode) {
+    return kOperandFormats[mode >= 0 && mode < static_cast<int>(kOperandFormats.size()) ? mode : NotEmulated];
+}
+
+// Whether the branch instruction `ins` is taken with these flags (false for any other instruction). The
+// interpreter's branches and its wait-loop check both ask here.
+constexpr bool BranchTaken(Ins ins, bool n, bool v, bool z, bool c) {
+    switch (ins) {
+        case Ins::BPL: return !n;
+        case Ins::BMI: return n;
+        case Ins::BVC: return !v;
+        case Ins::BVS: return v;
+        case Ins::BCC: return !c;
+        case Ins::BCS: return c;
+        case Ins::BNE: return !z;
+        case Ins::BEQ: return z;
+        default: return false;
+    }
+}
+
 }  // namespace lumbra
