@@ -606,7 +606,7 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
     r.left = budget;
     while (r.left >= 0) {
         // A cell may hold any 16-bit value; one outside 0..255 has no execution case and ends the program.
-        int op;
+        unsigned op;
 #if L32_COMPUTED_GOTO
 #define L32_LABEL(n) &&op_##n,
         static void* const kTargets[256] = {L32_OPCODES(L32_LABEL)};
@@ -632,7 +632,7 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
 #undef L32_CODE
 #undef L32_NEXT
     unknown:
-        r.cur = op;
+        r.cur = static_cast<int>(op);
         r.exit = Exit::Unknown;
     leave:
 #else
@@ -652,7 +652,7 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
                 L32_OPCODES(L32_CASE)
 #undef L32_CASE
                 default:
-                    r.cur = op;
+                    r.cur = static_cast<int>(op);
                     r.exit = Exit::Unknown;
                     break;
             }
