@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "core/sha256.h"
 
 namespace lumbra {
 
@@ -24,6 +25,10 @@ struct Cartridge {
     RomHeader Header;
     int32_t RomSize = 0;
     std::vector<uint8_t> RomData;
+    // SHA-256 of the image as read: the 16 header bytes, then the RomSize bytes of page data (a file
+    // shorter than its header says counts with the zeros it was given). Save states name their cartridge
+    // by it; for a file with nothing after its pages it is the file's own SHA-256.
+    Sha256Digest ImageHash{};
     // A cartridge is laid out in memory (set by SetupMapper0, never cleared).
     bool RomLoaded = false;
 };

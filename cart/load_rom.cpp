@@ -54,7 +54,12 @@ bool ReadImage(Cartridge& cart, const std::string& path) {
     }
     // The page data always starts at offset 16: a trainer, if the flags announce one, is read as the first
     // 512 bytes of the program data. Nothing past offset 16 + RomSize is read.
-    return ReadUpTo(f.get(), cart.RomData.data(), cart.RomData.size());
+    if (!ReadUpTo(f.get(), cart.RomData.data(), cart.RomData.size())) return false;
+    Sha256 hash;
+    hash.Update(header);
+    hash.Update(cart.RomData);
+    cart.ImageHash = hash.Final();
+    return true;
 }
 
 bool IsInesHeader(const RomHeader& h) {

@@ -93,6 +93,8 @@ public:
     // A one-time note for the player (a file written, a gamepad connected): the desktop shows it in its
     // status bar for a while; a toolkit without a window drops it.
     virtual void StatusMessage(const std::string& /*text*/) {}
+    // The emulator has ended the input recording (a loaded state): the recording's owner finishes it.
+    virtual void RecordingStopped() {}
 };
 
 // A toolkit that does nothing and answers every question with "cancelled": the base of the headless toolkit

@@ -84,6 +84,7 @@ void Emu::ClearScreens(bool clearTiles) {
     screens().Sprite.Clear();
     if (clearTiles) {
         for (auto& p : screens().Pat) p.Clear();
+        screens().TilesBuilt = false;
     }
     for (auto& cell : machine().SpriteMem) cell = 240;  // Y = 240 hides every sprite
     screens().RedrawAll = true;
@@ -107,6 +108,7 @@ void Emu::MenuOpen() {
     OpenRom(*file);
     screens().SpritesShown = false;
     screens().RedrawAll = true;
+    if (observer_) observer_->Opened(*this);
     MenuStart();
 }
 
@@ -117,6 +119,11 @@ void Emu::OpenRom(const FileChoice& file) {
         SetupMapper0(cart(), machine(), tk_);
         BuildTileCache(machine(), screens(), tk_);
         screens().RedrawAll = true;
+        romTitle_ = file.fileTitle;
+        // The run of a newly opened cartridge starts afresh; a state command of the last one is dropped.
+        rest_ = {};
+        resumePending_ = false;
+        stateCommand_ = {};
         tk_.RomOpened(file);
     } else {
         tk_.MessageBox("There's some fault trying to open this ROM (" + file.fileTitle +
@@ -147,6 +154,8 @@ void Emu::MenuPause() {
 }
 
 void Emu::MenuReset() {
+    rest_ = {};
+    resumePending_ = false;
     ClearScreens(false);
     ResetCpu(machine());
     MenuStart();

@@ -20,6 +20,7 @@
 #include "session/pad_keys.h"
 #include "settings/ini.h"
 #include "settings/setting_keys.h"
+#include "state/state_codec.h"
 #include "video/ddraw.h"
 #include "video/screens.h"
 
@@ -38,6 +39,9 @@ class InputRecorder;
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
+    // After the Open command has read and laid out a cartridge (or failed to), before its run starts:
+    // where a state is loaded to start the run from.
+    virtual void Opened(Emu&) {}
     // At every entry of the run loop, after its entry steps and before the first block.
     virtual void LoopEntered(Emu&) {}
     // Each time the scanline counter reaches 8 (a frame, drawn or skipped), after the frame step.
@@ -70,8 +74,9 @@ public:
     // The run loop: blocks of eight scanlines until Paused is found set at the end of a block.
     void RunLoop();
 
-    // Display modes and presentation.
-    void ConfigurarVideo();
+    // Display modes and presentation. clearPictures false: the pictures stay as they are (a loop that
+    // goes on from a loaded state).
+    void ConfigurarVideo(bool clearPictures = true);
     void Present(const std::string& sizeText);
     void ClearScreens(bool clearTiles);
 
@@ -188,6 +193,31 @@ public:
     InputRecorder* StopRecording();
     InputRecorder* recorder() const { return recorder_; }
 
+    // --- save states (session/emu_state.h has the raw form and the files) ---
+    // The frame sequencer's position: the innermost active loop's, or, with no loop active, where the next
+    // entry goes on from (the last loop's position when it left; afresh after Open and Reset).
+    SequencerState Sequencer() const;
+    // Puts the sequencer at q. The innermost active loop goes on from there (a state that starts afresh
+    // makes it enter again at the end of the block); with no loop active the next entry goes on from q.
+    void SetSequencer(const SequencerState& q);
+    // Whether this session keeps a display picture (double buffering, and something shows it).
+    bool KeepsDisplayPicture() const { return doubleBuffer_ && tk_.ShowsDisplayPicture(); }
+    // Makes the display picture what presenting every block of the drawing picture would make it.
+    void RebuildDisplayPicture();
+    // The file title of the open cartridge ("" before the first Open).
+    const std::string& romTitle() const { return romTitle_; }
+
+    // Emulation > Save State / Load State, slot 1..9 (keys Shift+1..9 and 1..9). While a loop runs, the
+    // command takes effect at the next frame boundary; otherwise at once. The status bar says "State N
+    // saved" / "State N loaded"; a state that cannot be written or is refused is a message box, and the
+    // running game goes on untouched. Loading while the input is recorded ends the recording and says so.
+    void MenuSaveState(int slot);
+    void MenuLoadState(int slot);
+    // False without a cartridge, and in the debugger's step mode.
+    bool StateCommandsEnabled() const;
+    // states/<cartridge file name>-<8 hex digits of its SHA-256>-<slot>.state in the settings folder.
+    std::string StateSlotPath(int slot) const;
+
     // Beyond this many nested run loops, a new start restarts the innermost loop instead of nesting deeper.
     static constexpr int kMaxLoopDepth = 32;
 
@@ -226,6 +256,10 @@ private:
     void SetFrameSkipPanel();
     void StoreFlag(const char* key, bool on) const;
     void SetMenusForLoopEntry();
+    SequencerState SequencerOf(const LoopState& st) const;
+    void RunStateCommand();
+    void SaveStateNow(int slot);
+    void LoadStateNow(int slot, const std::vector<uint8_t>& raw);
 
     // Where an action is held from: the keys (by key code), the gamepad's buttons and the pad script.
     struct ActionHolds {
@@ -260,6 +294,17 @@ private:
     Bindings bindings_;
     std::array<ActionHolds, kActionCount> holds_{};
     std::array<ActionHandler, kActionCount> handlers_{};
+    std::string romTitle_;
+    // The sequencer with no loop active: where the last loop stood when it left, or afresh.
+    SequencerState rest_;
+    bool resumePending_ = false;
+    // A slot command waiting for the next frame boundary (slot 0: none); a load carries its raw state.
+    struct StateCommand {
+        int slot = 0;
+        bool load = false;
+        std::vector<uint8_t> raw;
+    };
+    StateCommand stateCommand_;
 };
 
 // Reads "CPU Cycles": a whole number clamped to 80..115; empty or not a whole number gives 115.

@@ -147,10 +147,48 @@ void Emu::RunLoop() {
         if (step == LoopStep::Enter) EnterLoop(st);
         step = RunBlock(st);
     }
+    // Where this loop stood when it left is what a state saved now records: loaded, it goes on from there
+    // as this loop would have gone on.
+    rest_ = SequencerOf(st);
     console_->sequencer() = st.outer;
     f_.Running = false;
     --depth_;
     tk_.Halted();
+}
+
+SequencerState Emu::SequencerOf(const LoopState& st) const {
+    // The innermost loop's sequencer is the console's own while it runs.
+    const FrameSequencer& f = console_->sequencer();
+    SequencerState q;
+    q.Resume = true;
+    q.ScanLine = f.ScanLine;
+    q.FrameCounter = f.FrameCounter;
+    q.CycleCarry = f.CycleCarry;
+    q.StepBudget = st.StepBudget;
+    q.Frames = framesCounted();
+    return q;
+}
+
+SequencerState Emu::Sequencer() const {
+    if (depth_ > 0) return SequencerOf(loops_[static_cast<size_t>(depth_ - 1)]);
+    SequencerState q = rest_;
+    q.Frames = framesCounted();
+    return q;
+}
+
+void Emu::SetSequencer(const SequencerState& q) {
+    if (depth_ == 0) {
+        rest_ = q;
+        resumePending_ = q.Resume;
+        return;
+    }
+    if (!q.Resume) {
+        // A state that starts afresh: the loop enters again at the end of this block.
+        restartInnermost_ = true;
+        return;
+    }
+    console_->sequencer() = {q.ScanLine, q.FrameCounter, static_cast<int16_t>(q.CycleCarry)};
+    loops_[static_cast<size_t>(depth_ - 1)].StepBudget = q.StepBudget;
 }
 
 void Emu::EnterLoop(LoopState& st) {
@@ -158,13 +196,22 @@ void Emu::EnterLoop(LoopState& st) {
     const FrameSequencer outer = st.outer;
     st = LoopState{};
     st.outer = outer;
-    console_->sequencer() = FrameSequencer{};
+    // After a state was loaded with no loop running, the loop goes on from the state's position with the
+    // pictures as the state left them; otherwise it starts afresh.
+    const bool resume = resumePending_;
+    resumePending_ = false;
+    if (resume) {
+        console_->sequencer() = {rest_.ScanLine, rest_.FrameCounter, static_cast<int16_t>(rest_.CycleCarry)};
+        st.StepBudget = rest_.StepBudget;
+    } else {
+        console_->sequencer() = FrameSequencer{};
+    }
     // The size text is read once: the loop presents with it until it is entered again.
     st.sizeText = ini_.ReadSetting(setting::kSection, setting::kResolution);
     SetMenusForLoopEntry();
     f_.Paused = false;
     f_.Running = true;
-    ConfigurarVideo();
+    ConfigurarVideo(!resume);
     if (f_.DebugMode) tk_.ShowDebugger(true);
     if (observer_) observer_->LoopEntered(*this);
 }
@@ -200,9 +247,13 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
         if (observer_) observer_->FrameCounted(*this);
         RecordFrame();
         FrameBegins();
+        // The frame boundary: state commands chosen while the loop ran take effect here.
+        if (stateCommand_.slot) RunStateCommand();
     }
     if (observer_) observer_->BlockDone(*this, console_->sequencer().ScanLine);
-    return f_.Paused ? LoopStep::Leave : LoopStep::Block;
+    if (f_.Paused) return LoopStep::Leave;
+    // A state loaded in this block that starts afresh.
+    return restartInnermost_ ? LoopStep::Enter : LoopStep::Block;
 }
 
 // While recording, the keys pressed since the last counted frame reach the pad now.

@@ -1,4 +1,5 @@
 // The display sizes and the presentation of a drawn frame.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -8,7 +9,7 @@
 
 namespace lumbra {
 
-void Emu::ConfigurarVideo() {
+void Emu::ConfigurarVideo(bool clearPictures) {
     // A text that names none of the sizes leaves the pictures where and as large as they were.
     const std::string sizeText = ini_.ReadSetting(setting::kSection, setting::kResolution);
     if (const DisplaySize* size = FindDisplaySize(sizeText)) place_ = size->place;
@@ -18,10 +19,27 @@ void Emu::ConfigurarVideo() {
     // drawing picture itself is shown.
     tk_.ShowPicture(0, !doubleBuffer_);
     tk_.ShowPicture(1, doubleBuffer_);
-    screens().Pant[0].Clear();
-    screens().ClearDisplay();
-    screens().RedrawAll = true;
+    if (clearPictures) {
+        screens().Pant[0].Clear();
+        screens().ClearDisplay();
+        screens().RedrawAll = true;
+    }
     tk_.RequestRepaint();
+}
+
+void Emu::RebuildDisplayPicture() {
+    // What presenting every block would copy: the doubled blocks of the 256 x 240 picture with dirty
+    // rectangles, the display size at 1:1 without.
+    Screens& s = screens();
+    s.ClearDisplay();
+    if (!doubleBuffer_) return;
+    if (dirtyRect_) {
+        StretchBlt(s.Pant[1], 0, 0, 512, 480, s.Pant[0], 0, 0, 256, 240, Rop::SrcCopy);
+        std::fill(&s.DisplayShown[0][0], &s.DisplayShown[0][0] + 16 * 15, true);
+    } else {
+        StretchBlt(s.Pant[1], 0, 0, place_.width, place_.height, s.Pant[0], 0, 0, place_.width, place_.height,
+                   Rop::SrcCopy);
+    }
 }
 
 namespace {

@@ -18,8 +18,15 @@ struct Screens {
     // Pat[0..3]: tile pictures (pattern table t, mirrored f) at Pat[t + 2f]; Pat[4..7] their masks;
     // Pat[8..15] exist and are never drawn into. 128 x 128, grey back colour.
     std::array<Surface, 16> Pat;
-    // Save-under store of the sprite renderer: 256 x 256, black.
+    // Save-under store of the sprite renderer: 256 x 256, black. Sprite i saves its 8 x 8 area at cell
+    // ((i & 7) * 8, (i / 8) * 8), so only the top-left 64 x 64 pixels are ever written.
     Surface Sprite;
+    // What Pat[0..7] were decoded from: the low bytes of PpuMem $0000-$1FFF when the tile cache was last
+    // built (TilesBuilt false: never built, the pictures are their back colour). The pictures are not a
+    // function of the pattern memory of the moment, which the program may change after the build; this is
+    // what a saved state keeps of them.
+    std::array<uint8_t, 0x2000> TileSource{};
+    bool TilesBuilt = false;
 
     bool RedrawAll = true;
     std::array<Cell, 960> DrawnTiles{};

@@ -1,0 +1,234 @@
+// Save states: a state loaded into a fresh emulator goes on exactly as the run it was saved from.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "automation/run_session.h"
+#include "demo_cartridge.h"
+#include "emu_fixture.h"
+#include "session/emu_state.h"
+
+namespace lumbra::test {
+namespace {
+
+// --- random cartridges -----------------------------------------------------------------------------------
+
+// A program of random pieces that reach every part of the machine a state holds: picture memory through
+// ports 6 and 7, the control and mask ports (NMI on and off, background and sprites on and off), sprite
+// memory directly and by DMA, the status port in a wait loop (advanced in one step with idle skip), the
+// pad, and RAM. An NMI handler counts and copies sprites. The pattern bytes are random too.
+std::vector<uint8_t> RandomCartridge(std::mt19937& rng) {
+    auto byte = [&] { return static_cast<uint8_t>(rng() & 0xFF); };
+    std::vector<uint8_t> code;
+    auto add = [&](std::initializer_list<uint8_t> b) { code.insert(code.end(), b); };
+    const int pieces = 6 + static_cast<int>(rng() % 10);
+    for (int i = 0; i < pieces && code.size() < 0x0F00; ++i) {
+        switch (rng() % 9) {
+            case 0:  // an address in picture memory, then a few bytes into it
+                add({0xA9, static_cast<uint8_t>(0x20 + (rng() % 8)), 0x8D, 0x06, 0x20, 0xA9, byte(), 0x8D, 0x06, 0x20});
+                for (int k = static_cast<int>(rng() % 6); k >= 0; --k) add({0xA9, byte(), 0x8D, 0x07, 0x20});
+                break;
+            case 1:  // control: name table, pattern tables, NMI
+                add({0xA9, static_cast<uint8_t>(byte() & 0x9B), 0x8D, 0x00, 0x20});
+                break;
+            case 2:  // mask: background and sprites
+                add({0xA9, static_cast<uint8_t>(byte() & 0x18), 0x8D, 0x01, 0x20});
+                break;
+            case 3:  // a sprite byte in page 2, then DMA
+                add({0xA2, byte(), 0xA9, byte(), 0x9D, 0x00, 0x02, 0xA9, 0x02, 0x8D, 0x14, 0x40});
+                break;
+            case 4:  // wait for the vertical blank
+                add({0xAD, 0x02, 0x20, 0x10, 0xFB});
+                break;
+            case 5:  // the pad: strobe, read, keep
+                add({0xA9, 0x01, 0x8D, 0x16, 0x40, 0xAD, 0x16, 0x40, 0x85, byte()});
+                break;
+            case 6:  // RAM counting
+                add({0xE6, byte(), 0xA5, byte(), 0x69, byte(), 0x85, byte()});
+                break;
+            case 7:  // sprite port: address, data
+                add({0xA9, byte(), 0x8D, 0x03, 0x20, 0xA9, byte(), 0x8D, 0x04, 0x20});
+                break;
+            default:  // a short delay loop
+                add({0xA2, byte(), 0xCA, 0xD0, 0xFD});
+                break;
+        }
+    }
+    add({0x4C, 0x00, 0xC0});
+    PrgBuilder prg;
+    prg.At(0xC000, code);
+    // NMI: INC $20, LDA #$02, STA $4014, RTI.
+    prg.At(0xF000, {0xE6, 0x20, 0xA9, 0x02, 0x8D, 0x14, 0x40, 0x40});
+    prg.Brk(0xC000).Nmi(0xF000);
+    std::vector<uint8_t> chr(8192);
+    for (auto& b : chr) b = byte();
+    return MakeInes(prg.bytes(), chr);
+}
+
+// --- one run -----------------------------------------------------------------------------------------------
+
+// Hashes every trace line the run would write (FNV-1a over the text).
+struct TraceHash : TraceHook {
+    uint64_t h = 1469598103934665603ull;
+    bool on = false;
+    bool BeforeInstruction(const Machine& m, int cyclesInCall) override {
+        if (!on) return true;
+        for (char c : TraceLine(m, m.TotalCycles + static_cast<uint64_t>(cyclesInCall))) {
+            h ^= static_cast<uint8_t>(c);
+            h *= 1099511628211ull;
+        }
+        return true;
+    }
+};
+
+struct RunSetup {
+    std::string ini;
+    bool idleSkip = true;
+    bool trace = false;
+    int skip = 0;
+    std::vector<uint8_t> pads;  // the pad's keys at each counted frame from the start
+};
+
+// The observer of the fixture, with the hook right after Open.
+struct Opener : Observer {
+    std::function<void(Emu&)> opened;
+    void Opened(Emu& e) override {
+        if (opened) opened(e);
+    }
+};
+
+struct Run {
+    TempDir home;
+    RecordingToolkit tk;
+    Opener obs;
+    TraceHash trace;
+    std::unique_ptr<Emu> emu;
+
+    void Boot(const RunSetup& s) {
+        home.WriteText("lumbra32.ini", s.ini);
+        emu = std::make_unique<Emu>(tk, home.path().string());
+        emu->SetObserver(&obs);
+        emu->Load();
+        emu->machine().IdleSkip = s.idleSkip;
+        if (s.trace) emu->SetTrace(&trace);
+    }
+    void Open(const std::string& rom) {
+        tk.fileAnswers.push_back(FileChoice{rom, "game.nes"});
+        emu->MenuOpen();
+    }
+};
+
+// Everything a state holds and every output a run gives, compared whole.
+void ExpectSame(Emu& a, Emu& b, const TraceHash& ta, const TraceHash& tb) {
+    const Machine &x = a.machine(), &y = b.machine();
+    EXPECT_TRUE(x.CpuMem == y.CpuMem) << "CPU memory";
+    EXPECT_TRUE(x.PpuMem == y.PpuMem) << "picture memory";
+    EXPECT_TRUE(x.SpriteMem == y.SpriteMem) << "sprite memory";
+    EXPECT_EQ(TraceLine(x, x.TotalCycles), TraceLine(y, y.TotalCycles));
+    EXPECT_EQ(x.TotalInstructions, y.TotalInstructions);
+    EXPECT_EQ(std::tie(x.PpuCtrl, x.PpuMask, x.PpuStatus, x.SpriteAddr, x.VramAddr, x.VramReadSkip, x.PadShift),
+              std::tie(y.PpuCtrl, y.PpuMask, y.PpuStatus, y.SpriteAddr, y.VramAddr, y.VramReadSkip, y.PadShift));
+    EXPECT_EQ(std::tie(x.EffAddr, x.OpValue, x.CurOpcode, x.CycleCount), std::tie(y.EffAddr, y.OpValue, y.CurOpcode, y.CycleCount));
+    const Screens &s = a.screens(), &t = b.screens();
+    auto same = [](const Surface& p, const Surface& q) {
+        return std::memcmp(p.data(), q.data(), sizeof(Pixel) * static_cast<size_t>(p.width() * p.height())) == 0;
+    };
+    EXPECT_TRUE(same(s.Pant[0], t.Pant[0])) << "drawing picture";
+    EXPECT_TRUE(same(a.DisplayPicture(), b.DisplayPicture())) << "display picture";
+    EXPECT_EQ(std::memcmp(s.DisplayShown, t.DisplayShown, sizeof s.DisplayShown), 0);
+    EXPECT_TRUE(same(s.Sprite, t.Sprite)) << "sprite store";
+    for (size_t i = 0; i < s.Pat.size(); ++i) EXPECT_TRUE(same(s.Pat[i], t.Pat[i])) << "tile picture " << i;
+    EXPECT_TRUE(s.DrawnTiles == t.DrawnTiles);
+    EXPECT_EQ(std::memcmp(s.DirtyBlocks, t.DirtyBlocks, sizeof s.DirtyBlocks), 0);
+    EXPECT_TRUE(s.SavedX == t.SavedX && s.SavedY == t.SavedY);
+    EXPECT_EQ(std::tie(s.SpritesShown, s.RedrawAll), std::tie(t.SpritesShown, t.RedrawAll));
+    EXPECT_EQ(ta.h, tb.h) << "trace";
+    EXPECT_EQ(a.framesCounted(), b.framesCounted());
+    const SequencerState p = a.Sequencer(), q = b.Sequencer();
+    EXPECT_EQ(std::tie(p.ScanLine, p.FrameCounter, p.CycleCarry), std::tie(q.ScanLine, q.FrameCounter, q.CycleCarry));
+}
+
+// Runs the cartridge, saves a state after the block that reaches saveLine in frame saveFrame, goes on for
+// more frames; then loads that state into a fresh emulator right after Open and runs the same frames with
+// the same pad; both must end the same.
+void ExpectLoadedRunGoesOnTheSame(const std::string& rom, const RunSetup& setup, long saveFrame, int saveLine, long more) {
+    Run a;
+    std::vector<uint8_t> state;
+    long savedAt = -1;
+    auto pad = [&](Emu& e, long frame) {
+        e.machine().PadState = setup.pads[static_cast<size_t>(frame) % setup.pads.size()];
+    };
+    a.obs.frame = [&](Emu& e) { pad(e, e.framesCounted()); };
+    a.obs.block = [&](Emu& e, int line) {
+        if (savedAt < 0 && e.framesCounted() == saveFrame && line == saveLine) {
+            SaveState(e, state);
+            savedAt = e.framesCounted();
+            a.trace.on = true;
+        }
+        if (savedAt >= 0 && e.framesCounted() == savedAt + more && line == 8) e.flags().Paused = true;
+    };
+    a.Boot(setup);
+    a.Open(rom);
+    ASSERT_GE(savedAt, 0);
+
+    Run b;
+    b.trace.on = true;
+    b.obs.frame = [&](Emu& e) { pad(e, savedAt + b.obs.frames); };
+    b.obs.stopAfterFrames = more;
+    LoadResult loaded;
+    b.obs.opened = [&](Emu& e) { loaded = LoadState(e, state); };
+    b.Boot(setup);
+    b.Open(rom);
+    ASSERT_TRUE(loaded);
+    ExpectSame(*a.emu, *b.emu, a.trace, b.trace);
+}
+
+std::string RandomIni(std::mt19937& rng, RunSetup& s) {
+    static const char* sizes[] = {"256x240", "256x256", "320x200", "512x480", "640x480"};
+    auto flag = [&] { return (rng() & 1) ? "Uses" : "Nope"; };
+    s.skip = static_cast<int>(rng() % 5);
+    std::string ini = "[Options]\nResolution=" + std::string(sizes[rng() % 5]) + "\nDoubble Buffer=" + flag() +
+                      "\nUse Mask=" + flag() + "\nDirty Retangle=" + flag() + "\nFrameskip=" + std::to_string(s.skip) +
+                      "\n";
+    return ini;
+}
+
+int SeedCount() {
+    // LUMBRA_STATE_SEEDS sets how many; the sanitizer build's suite runs fewer (scripts/test sets it).
+    if (const char* e = std::getenv("LUMBRA_STATE_SEEDS")) return std::max(1, std::atoi(e));
+    return 1000;
+}
+
+TEST(SaveState, LoadedRunGoesOnExactlyAsTheSavedRunOverManySeeds) {
+    TempDir roms;
+    const int seeds = SeedCount();
+    for (int seed = 0; seed < seeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        RunSetup s;
+        s.ini = RandomIni(rng, s);
+        s.idleSkip = rng() & 1;
+        s.trace = seed % 25 == 0;
+        for (int i = 0, n = 1 + static_cast<int>(rng() % 6); i < n; ++i) s.pads.push_back(static_cast<uint8_t>(rng()));
+        std::string rom;
+#if LUMBRA_HAVE_DEMO
+        const bool demo = seed % 4 == 0;
+#else
+        const bool demo = false;
+#endif
+        rom = demo ? std::string(LUMBRA_DEMO_ROM) : roms.Write("random.nes", RandomCartridge(rng));
+        // Saved at a frame boundary, inside the frame-skip cycle when frames are skipped, right after the
+        // vertical blank's NMI (the block that reaches line 232), or at any block.
+        const int kind = static_cast<int>(rng() % 3);
+        const int line = kind == 0 ? 8 : kind == 1 ? 232 : static_cast<int>(rng() % 32) * 8;
+        const long frame = 1 + static_cast<long>(rng() % (demo ? 40 : 10));
+        const long more = 1 + static_cast<long>(rng() % 6);
+        ExpectLoadedRunGoesOnTheSame(rom, s, frame, line, more);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+}  // namespace
+}  // namespace lumbra::test
