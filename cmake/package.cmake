@@ -1,6 +1,7 @@
 # The Debian package (cpack -G DEB), configured when LUMBRA_PACKAGE is on; scripts/package builds it.
 # Its Depends line is what dpkg-shlibdeps finds for the program (Qt, GLib, libpng16-16 for PNG snapshots,
-# libsdl2-2.0-0 for gamepads), plus the debugger window's font and SDL's library named outright.
+# libsdl2-2.0-0 for gamepads, libnettle8 and libzstd1 for state files), plus the debugger window's font and the
+# libraries of SDL, Nettle and zstd named outright.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumbra32)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -20,7 +21,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)  # where Debian files its emulators
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-2.0-0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-2.0-0, libnettle8, libzstd1")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # Stripped as dh_strip does, without the .comment and .note sections plain strip leaves.
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
