@@ -28,6 +28,8 @@ int RunDesktop(int argc, char** argv, const lumbra::RunOptions& o) {
     QApplication app(argc, argv);
     const lumbra::SettingsFolder folder = lumbra::SettingsFolderFor(o.home);
     lumbra::MainWindow window(folder.path, folder.createOnWrite);
+    // A first start writes the settings a player wants; a measured run takes the folder as it is.
+    window.SetWritesFirstSettings(!o.Measured());
     window.SetCommandLineFiles(lumbra::RunFiles(o, folder.path));
     // A measured run never waits on a box: its messages go to stderr, a fatal one ends it with status 3.
     window.SetUnattended(o.Measured());

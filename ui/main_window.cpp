@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "desktop/first_start.h"
 #include "desktop/recent_files.h"
 #include "desktop/window_scale.h"
 #include "core/file_io.h"
@@ -237,7 +238,7 @@ void MainWindow::BuildStatusBar() {
     message_->setObjectName("StatusMessage");
     message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     message_->setMinimumWidth(120);
-    statusBar()->addPermanentWidget(message_, 2);
+    statusBar()->addPermanentWidget(message_, 1);
     messageTimer_ = new QTimer(this);
     messageTimer_->setSingleShot(true);
     connect(messageTimer_, &QTimer::timeout, this, [this] {
@@ -317,6 +318,7 @@ void MainWindow::PlacePicture(int index, const PicturePlace& p) {
 }
 
 void MainWindow::LayoutPictures() {
+    LayoutSkin();
     for (int i = 0; i < 2; ++i) {
         const PicturePlace& p = places_[i];
         // Never larger than the picture's storage, so painting never reads beyond its pixels.
@@ -324,14 +326,40 @@ void MainWindow::LayoutPictures() {
         const int width = std::clamp(p.width, 0, img.width()), height = std::clamp(p.height, 0, img.height());
         if (emu_.ScaleToWindow()) {
             const QWidget* client = centralWidget();
-            const ScaledPlace fit = FitToClient(client->width(), client->height(), width, height);
-            pant_[i]->setScale(fit.scale);
+            // The display picture of dirty rectangles holds each pixel of the frame doubled: its scale is
+            // whole in the frame's pixels (3/2 of it shows the frame three times over).
+            const int unit = i == 1 && emu_.DoubleBuffer() && emu_.DirtyRect() ? 2 : 1;
+            const ScaledPlace fit = FitToClient(client->width(), client->height(), width, height, unit);
+            pant_[i]->setScale(fit.scale, fit.divisor);
             pant_[i]->setGeometry(fit.left, fit.top, fit.width, fit.height);
         } else {
             pant_[i]->setScale(1);
             pant_[i]->setGeometry(p.left, p.top, width, height);
         }
     }
+}
+
+void MainWindow::LayoutSkin() {
+    QLabel* shown = loadedSkinShown_ ? image1_ : image2_;
+    QLabel* other = loadedSkinShown_ ? image2_ : image1_;
+    other->hide();
+    // Unscaled, the skin lies where it always does: the default one at (-8, 0), a loaded one at the corner.
+    const QSize size = shown->size();
+    const QPoint home = loadedSkinShown_ ? QPoint(0, 0) : QPoint(-8, 0);
+    if (!emu_.ScaleToWindow()) {
+        shown->move(home);
+        shown->show();
+        return;
+    }
+    // Scaled, it frames the picture: centred behind it while the picture fits inside it, and hidden once
+    // the picture has grown past it (a skin peeking out from under one edge looks like a fault).
+    const PicturePlace& p = places_[emu_.DoubleBuffer() ? 1 : 0];
+    const QWidget* client = centralWidget();
+    const int unit = emu_.DoubleBuffer() && emu_.DirtyRect() ? 2 : 1;
+    const ScaledPlace fit = FitToClient(client->width(), client->height(), p.width, p.height, unit);
+    const bool fits = fit.width <= size.width() && fit.height <= size.height();
+    shown->move(fit.left + (fit.width - size.width()) / 2, fit.top + (fit.height - size.height()) / 2);
+    shown->setVisible(fits);
 }
 
 void MainWindow::SetFullScreen(bool on) {
@@ -528,14 +556,14 @@ bool MainWindow::LoadSkin(const QString& fileName) {
     if (!picture.load(fileName)) return false;
     image1_->setPixmap(picture);
     image1_->setGeometry(0, 0, picture.width(), picture.height());
-    image1_->show();
-    image2_->hide();
+    loadedSkinShown_ = true;
+    LayoutPictures();
     return true;
 }
 
 void MainWindow::ShowDefaultSkin() {
-    image1_->hide();
-    image2_->show();
+    loadedSkinShown_ = false;
+    LayoutPictures();
 }
 
 void MainWindow::MenuSkinLoad() {
@@ -651,6 +679,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         loaded_ = true;
         // The screen's refresh rate bounds how often an unpaced run presents (60 Hz when Qt knows none).
         if (QScreen* s = screen()) gate_.SetRefreshRate(s->refreshRate());
+        const bool wroteSettings = writesFirstSettings_ && WriteFirstStartSettings(emu_.ini());
         emu_.Load();
         // Gamepads: SDL's game-controller layer, read from this window's event loop.
         gamepads_ = std::make_unique<Gamepads>();
@@ -660,6 +689,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         gamepadTimer_->start();
         PollGamepads();
         UpdateState();
+        if (wroteSettings) StatusMessage("Settings written to " + emu_.ini().path());
         // Without a window manager nothing gives the window the keyboard: it takes it itself, so that the
         // shortcuts and the pad keys work before the first click.
         activateWindow();

@@ -37,6 +37,12 @@ public:
 
     Emu& emu() { return emu_; }
 
+    // The first start: with this on, a settings folder that holds no settings file gets a complete one
+    // (desktop/first_start.h) before the load handler reads it, and the status bar says where. The desktop
+    // program turns it on for every start but a measured run (--frames, --bench), which takes the folder as
+    // it is; the window's tests leave it off.
+    void SetWritesFirstSettings(bool on) { writesFirstSettings_ = on; }
+
     // The rest of the toolkit.
     void SetMenuEnabled(MenuItem item, bool enabled) override;
     void SetMenuChecked(MenuItem item, bool checked) override;
@@ -133,6 +139,8 @@ private:
     // Places and sizes the screen pictures: where the display mode put them, or scaled to the client area
     // when Scale to Window is on.
     void LayoutPictures();
+    // Places the chosen skin (loaded or default) behind the pictures and hides the other.
+    void LayoutSkin();
     void MenuSkinLoad();
     void OpenRecent(const std::string& fileName);
     void FitOnScreen();
@@ -148,6 +156,8 @@ private:
 
     Emu emu_;
     bool loaded_ = false;
+    bool writesFirstSettings_ = false;
+    bool loadedSkinShown_ = false;  // the loaded skin is chosen (else the default one)
     QAction* start_ = nullptr;
     QAction* pause_ = nullptr;
     QAction* reset_ = nullptr;

@@ -19,9 +19,12 @@ public:
     // The QImage that the widget paints: the surface's pixels, 32-bit RGB, one row every 640 * 4 bytes.
     const QImage& image() const { return image_; }
 
-    // Pixels of the widget per pixel of the picture (1 or more); the caller sizes the widget to match.
-    void setScale(int scale);
+    // Pixels of the widget per pixel of the picture: scale / divisor, at least 1 (divisor 1 or 2; with 2 the
+    // picture holds every pixel doubled, so 3/2 paints each pair of pixels as three). The caller sizes the
+    // widget to match.
+    void setScale(int scale, int divisor = 1);
     int scale() const { return scale_; }
+    int divisor() const { return divisor_; }
 
     // Asks for a repaint of only these areas of the picture (in its pixels), at the widget's scale. The areas
     // of one call must not overlap; side by side ones are best given as one.
@@ -39,12 +42,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void PaintFrom(QPainter& painter, const QImage& image, int scale, const QRect& asked);
+    // Paints the pixels of image under the area asked for at scale / divisor.
+    void PaintFrom(QPainter& painter, const QImage& image, int scale, int divisor, const QRect& asked);
 
     QImage image_;
     QImage drawing_;                    // with ShowDoubledBlocks: the drawing picture
     const Screens* screens_ = nullptr;  // and what it says is shown of it
-    int scale_ = 1;
+    int scale_ = 1, divisor_ = 1;
     long paints_ = 0;
 };
 

@@ -151,6 +151,28 @@ TEST(ScaleToWindow, LargestWholeScaleCentredInTheClientArea) {
     }
 }
 
+TEST(ScaleToWindow, ADoubledPictureScalesInWholeScreenPixels) {
+    const struct {
+        int clientW, clientH, picW, picH;
+        ScaledPlace expected;
+    } cases[] = {
+        {1280, 958, 512, 480, {3, 256, 119, 768, 720, 2}},  // 3/2: the frame three times over
+        {1280, 960, 512, 480, {2, 128, 0, 1024, 960, 1}},   // four times over: a whole scale of the picture
+        {600, 500, 512, 480, {1, 44, 10, 512, 480, 1}},     // never below 1:1
+        {1280, 958, 640, 480, {3, 160, 119, 960, 720, 2}},
+    };
+    for (const auto& c : cases) {
+        const ScaledPlace got = FitToClient(c.clientW, c.clientH, c.picW, c.picH, 2);
+        SCOPED_TRACE(std::to_string(c.clientW) + "x" + std::to_string(c.clientH));
+        EXPECT_EQ(got.scale, c.expected.scale);
+        EXPECT_EQ(got.divisor, c.expected.divisor);
+        EXPECT_EQ(got.left, c.expected.left);
+        EXPECT_EQ(got.top, c.expected.top);
+        EXPECT_EQ(got.width, c.expected.width);
+        EXPECT_EQ(got.height, c.expected.height);
+    }
+}
+
 // The three stored options: off without a settings file, flipped by their menu commands, written at once as
 // "Uses"/"Nope", and read back (with their ticks) by the next start.
 TEST_F(EmuTest, MenuOptionsAreStoredAtOnceAndReadBackAtTheNextStart) {

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QFileDialog>
 #include <QStatusBar>
@@ -55,6 +56,38 @@ TEST(ScaleToWindowView, FillsTheClientAreaFollowsResizesAndGoesBack) {
     EXPECT_EQ(Shown(w)->geometry(), unscaled);
     EXPECT_EQ(Shown(w)->scale(), 1);
     EXPECT_EQ(s.emu().ini().ReadSetting("Options", "Scale To Window"), "Nope");
+}
+
+TEST(ScaleToWindowView, TheSkinFramesThePictureOrStepsAsideWhenThePictureOutgrowsIt) {
+    ShownWindow s;
+    MainWindow& w = *s.window;
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(780, 590);
+    ASSERT_TRUE(WaitFor([&] { return w.centralWidget()->width() == 780; }));
+    Find(w, "mnuScaleToWindow")->trigger();
+    // 512 x 480 inside the default skin's 800 x 600: centred behind the picture.
+    QLabel* skin = w.defaultSkin();
+    EXPECT_TRUE(skin->isVisibleTo(&w));
+    EXPECT_EQ(skin->geometry().center(), Shown(w)->geometry().center());
+    // A loaded skin smaller than the scaled picture is not shown, the default one neither.
+    QPixmap small(300, 200);
+    small.fill(Qt::red);
+    const std::string file = (s.home.path() / "small.bmp").string();
+    ASSERT_TRUE(small.save(QString::fromStdString(file)));
+    ASSERT_TRUE(w.LoadSkin(QString::fromStdString(file)));
+    EXPECT_FALSE(w.loadedSkin()->isVisibleTo(&w));
+    EXPECT_FALSE(skin->isVisibleTo(&w));
+    w.resize(300, 300);  // the picture at 1:1 still outgrows it
+    ASSERT_TRUE(WaitFor([&] { return w.centralWidget()->width() == 300; }));
+    EXPECT_FALSE(w.loadedSkin()->isVisibleTo(&w));
+    // Unscaled, each skin lies at its corner again.
+    Find(w, "mnuScaleToWindow")->trigger();
+    EXPECT_TRUE(w.loadedSkin()->isVisibleTo(&w));
+    EXPECT_EQ(w.loadedSkin()->pos(), QPoint(0, 0));
+    w.ShowDefaultSkin();
+    EXPECT_TRUE(skin->isVisibleTo(&w));
+    EXPECT_FALSE(w.loadedSkin()->isVisibleTo(&w));
+    EXPECT_EQ(skin->pos(), QPoint(-8, 0));
 }
 
 TEST(ScaleToWindowView, EveryPixelBecomesASharpSquare) {

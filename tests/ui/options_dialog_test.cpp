@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "desktop/first_start.h"
 #include "frontend/emu_fixture.h"
 
 namespace lumbra::test {
@@ -83,6 +84,26 @@ TEST_F(OptionsDialogTest, ControlsHaveTheirCaptionsAndDesignState) {
     EXPECT_EQ(Get<QPushButton>("Command3")->text(), "Let's Save");
     EXPECT_TRUE(Get<QPushButton>("Command3")->isDefault());
     EXPECT_EQ(Get<QPushButton>("Command4")->text(), "Cancel");
+}
+
+TEST_F(OptionsDialogTest, AfterAFirstStartItFindsEveryKeyAndShowsTheSizeTheWindowDraws) {
+    // The window's first start writes the settings before its load handler reads them.
+    {
+        const Ini ini(home.path().string(), nullptr);
+        ASSERT_TRUE(WriteFirstStartSettings(ini));
+        EXPECT_FALSE(WriteFirstStartSettings(ini));  // once: a file is there now
+    }
+    Make();
+    EXPECT_EQ(emu->picturePlace().width, 512);
+    EXPECT_EQ(emu->picturePlace().height, 480);
+    EXPECT_TRUE(emu->SpeedLimit());
+    EXPECT_TRUE(emu->ScaleToWindow());
+    EXPECT_TRUE(emu->machine().ResetUsesVector);
+    dialog->show();
+    EXPECT_TRUE(tk.messages.empty());
+    EXPECT_TRUE(Get<QRadioButton>("Option4")->isChecked());
+    EXPECT_TRUE(Get<QRadioButton>("Option6")->isChecked());
+    EXPECT_EQ(Get<QLineEdit>("CPUCycles")->text(), "115");
 }
 
 TEST_F(OptionsDialogTest, LoadsOnTheFirstShowingOnlyAndCancelKeepsTheChanges) {

@@ -69,5 +69,39 @@ TEST(PictureWidget, RepaintsOnlyTheChangedAreasAtEveryScale) {
     }
 }
 
+TEST(PictureWidget, AtThreeHalvesEachDoubledPixelBecomesThreeByThree) {
+    // A picture of doubled pixels (as the display picture of dirty rectangles holds), each pair a colour of
+    // its own: at 3/2 every pair is painted as exactly three pixels each way, whole or in parts.
+    Surface surface(64, 48, 0xFF000000u);
+    auto colour = [](int x, int y) { return 0xFF000000u | static_cast<Pixel>((x / 2) * 8 << 8 | (y / 2) * 10); };
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) surface.SetPoint(x, y, colour(x, y));
+    QWidget top;
+    top.resize(110, 90);
+    auto* w = new PictureWidget(surface, &top);
+    w->setScale(3, 2);
+    w->setGeometry(0, 0, 96, 72);
+    top.show();
+    ASSERT_TRUE(WaitFor([&] { return w->isVisible(); }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    PaintRegions seen;
+    w->installEventFilter(&seen);
+    const PictureArea odd[] = {{5, 3, 6, 5}};  // widened to whole pairs: 4..11 x 2..7
+    w->updatePictureAreas(odd, 1);
+    ASSERT_TRUE(WaitFor([&] { return !seen.regions.empty(); }));
+    EXPECT_EQ(seen.regions.front(), QRegion(QRect(6, 3, 12, 9)));
+    for (const QRegion& region : {QRegion(w->rect()), QRegion(QRect(7, 5, 20, 11))}) {
+        QImage out(w->size(), QImage::Format_RGB32);
+        out.fill(0xFF123456u);
+        // render() puts the region's corner at the offset given: the same place as in the widget.
+        w->render(&out, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                if (!region.contains(QPoint(x, y))) continue;
+                ASSERT_EQ(out.pixel(x, y), colour(x / 3 * 2, y / 3 * 2)) << x << "," << y;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace lumbra::test

@@ -37,6 +37,54 @@ TEST(BothPrograms, SpeedLimitPacesOnlyTheWindow) {
     }
 }
 
+std::string ReadText(const std::filesystem::path& path) {
+    const std::vector<uint8_t> bytes = ReadFile(path.string());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The window started on a folder, left until its settings file is there (at most ten seconds), then ended.
+ProcessResult StartWindowBriefly(const TempDir& home) {
+    const std::string script =
+        "\"$0\" --home \"$1\" & pid=$!\n"
+        "for i in $(seq 100); do [ -s \"$1/lumbra32.ini\" ] && break; sleep 0.1; done\n"
+        "sleep 0.3; kill $pid; wait $pid 2>/dev/null; exit 0\n";
+    return RunProgram("/bin/sh", {"-c", script, Lumbra32(), home.path().string()}, 60);
+}
+
+TEST(FirstStart, TheWindowWritesACompleteSettingsFileAndTheHeadlessProgramNone) {
+    LUMBRA_NEEDS_DEMO();
+    TempDir fresh;
+    StartWindowBriefly(fresh);
+    const std::string ini = ReadText(fresh.path() / "lumbra32.ini");
+    for (const char* line : {"[Options]", "Resolution=512x480", "Doubble Buffer=Uses", "Use Mask=Uses",
+                             "Dirty Retangle=Uses", "CPU Cycles=115", "Frameskip=0", "Speed Limit=Uses",
+                             "Reset Vector=Uses", "Scale To Window=Uses"})
+        EXPECT_NE(ini.find(std::string(line) + "\r\n"), std::string::npos) << line << " in:\n" << ini;
+
+    TempDir headless;
+    const auto r = RunProgram(Lumbra32(), {"--headless", LUMBRA_DEMO_ROM, "--home", headless.path().string(),
+                                           "--frames", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(headless.path() / "lumbra32.ini"));
+    // Nor does a measured run of the window, which measures the folder as it is (its Recent list is all it
+    // stores).
+    const auto m = RunProgram(Lumbra32(), {"--home", headless.path().string(), "--frames", "2", LUMBRA_DEMO_ROM});
+    EXPECT_EQ(m.status, 0) << m.err;
+    EXPECT_EQ(ReadText(headless.path() / "lumbra32.ini").find("[Options]"), std::string::npos);
+}
+
+TEST(FirstStart, AnExistingFileIsReadAsItIs) {
+    TempDir home;
+    // Without any of the new keys: nothing is added, so it keeps reading as it always has.
+    const std::string stored = "[Options]\r\nResolution=256x240\r\n";
+    home.WriteText("lumbra32.ini", stored);
+    const std::string script =
+        "\"$0\" --home \"$1\" & pid=$!\n"
+        "sleep 1; kill $pid; wait $pid 2>/dev/null; exit 0\n";
+    RunProgram("/bin/sh", {"-c", script, Lumbra32(), home.path().string()}, 60);
+    EXPECT_EQ(ReadText(home.path() / "lumbra32.ini"), stored);
+}
+
 TEST(BothPrograms, ActOnTheRunOptions) {
     // At $C000: strobe the pad, store the first two buttons' reads (64 released, 65 held) at $0300/$0301,
     // loop. A reset vector of $C000 and a BRK vector of $C020 (an idle loop) show which start was taken.
