@@ -224,6 +224,13 @@ const Option* FindOption(const std::string& name) {
 
 }  // namespace
 
+std::vector<std::string> PathOptions() {
+    std::vector<std::string> names;
+    for (const Option& option : kOptions)
+        if (option.takes == Takes::Path) names.push_back(option.name);
+    return names;
+}
+
 bool RunOptions::HasRunOptions() const {
     return frames || resetVector || pc || !input.empty() || !trace.empty() || !dumpRam.empty() ||
            !snapshot.empty() || bench || !expectSnapshot.empty() || !expectRam.empty() || !compareTrace.empty() ||

@@ -54,6 +54,10 @@ struct RunOptions {
 // bytes of the user's text outside printable ASCII appear escaped in the reason.
 bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& out, std::string& error);
 
+// The names of the options whose value is a file or folder name (--home, --trace, ...), in the order of the
+// usage text. Each of them but --home must be in the file table of automation/file_clash.cpp.
+std::vector<std::string> PathOptions();
+
 // The usage text of `lumbra32 --help`.
 std::string UsageText();
 

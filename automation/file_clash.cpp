@@ -89,6 +89,12 @@ std::vector<RunFile> RunFiles(const RunOptions& o, const std::string& settingsFo
     return files;
 }
 
+std::vector<std::string> CheckedFileOptions() {
+    std::vector<std::string> names;
+    for (const FileOption& f : kFileOptions) names.push_back(f.option);
+    return names;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)

@@ -22,6 +22,9 @@ struct RunFile {
 // file of settingsFolder, which the run reads and may write.
 std::vector<RunFile> RunFiles(const RunOptions& o, const std::string& settingsFolder);
 
+// The options of the file table: each option that names a file the run reads or writes.
+std::vector<std::string> CheckedFileOptions();
+
 // Whether a and b name the same file: by device and inode when both exist, otherwise by the path with
 // every symbolic link on the way resolved (a dangling link counts as its target), so that "./x", "d/../x"
 // and a link to x are all x.
