@@ -30,21 +30,24 @@ struct RealBus {
         if (static_cast<uint32_t>(a) < 0x800) return m.CpuMem[static_cast<uint32_t>(a)];
         return BusRead(m, a);
     }
-    L32_INLINE static void Write(Machine& m, int32_t a, int v, int& left) {
+    // Gives the cycles the write costs on top of the instruction's (a sprite DMA's 513).
+    L32_INLINE static int Write(Machine& m, int32_t a, int v) {
         if (static_cast<uint32_t>(a) < 0x800) {
             m.CpuMem[static_cast<uint32_t>(a)] = static_cast<Cell>(v);
-            return;
+            return 0;
         }
-        // The bus adds a sprite DMA's 513 cycles to the count it is given; here the count runs down.
         int charged = 0;
         BusWrite(m, a, static_cast<Cell>(v), charged);
-        left -= charged;
+        return charged;
     }
 };
 struct FlatBus {
     static constexpr bool kWaitLoops = false;
     L32_INLINE static Cell Read(Machine& m, int32_t a) { return m.CpuMem[a & 0xFFFF]; }
-    L32_INLINE static void Write(Machine& m, int32_t a, int v, int&) { m.CpuMem[a & 0xFFFF] = static_cast<Cell>(v); }
+    L32_INLINE static int Write(Machine& m, int32_t a, int v) {
+        m.CpuMem[a & 0xFFFF] = static_cast<Cell>(v);
+        return 0;
+    }
 };
 
 struct NoTrace {};
@@ -75,9 +78,28 @@ struct Cpu {
     int c;  // FlagC, 0 or 1
     int cur;
     int32_t ea;  // EffAddr
-    int left;        // the budget less the cycles charged so far: the call ends once it is negative
-    uint64_t count;  // instructions run in this call
-    Exit exit;       // why the loop over instructions ended
+    // The budget less the cycles charged so far (the call ends once it is negative) and the instructions run
+    // in this call share one 64-bit register, as every instruction changes both: the count in the high half,
+    // the budget left plus 2^31 in the low half. The budget left stays within -33,300..32,767 (a budget is a
+    // 16-bit number, and an instruction with a sprite DMA charges at most 520 cycles past it), so the low half
+    // never carries into the count nor borrows from it, and charging an instruction and counting it is one
+    // addition, with one register less for the compiler to find.
+    uint64_t meter;
+    Exit exit;  // why the loop over instructions ended
+
+    L32_INLINE int left() const { return static_cast<int>(static_cast<uint32_t>(meter) - 0x80000000u); }
+    L32_INLINE uint64_t count() const { return meter >> 32; }
+    L32_INLINE void SetMeter(int left, uint64_t count) {
+        meter = (count << 32) | (static_cast<uint32_t>(left) + 0x80000000u);
+    }
+    // One instruction run and its cycles charged.
+    template <int kCycles>
+    L32_INLINE void ChargeInstruction() { meter += (uint64_t{1} << 32) - kCycles; }
+    // Cycles on top of an instruction's own (a taken branch, a sprite DMA).
+    L32_INLINE void Charge(int cycles) { meter -= static_cast<uint32_t>(cycles); }
+    // An instruction counted that charges nothing (one the interpreter cannot run).
+    L32_INLINE void CountOnly() { meter += uint64_t{1} << 32; }
+    L32_INLINE bool BudgetLeft() const { return static_cast<int32_t>(static_cast<uint32_t>(meter)) < 0; }
 
     L32_INLINE void SetNZ(int value) { n = z = value; }
     L32_INLINE bool N() const { return n & 0x80; }
@@ -86,7 +108,7 @@ struct Cpu {
 
 Cpu Load(Machine& m) {
     return Cpu{m, m.RegA, m.RegX, m.RegY, static_cast<uint32_t>(m.RegPC), m.FlagN ? 0x80 : 0, m.FlagZ ? 0 : 1,
-               m.FlagC ? 1 : 0, m.CurOpcode, m.EffAddr, 0, 0, Exit::Budget};
+               m.FlagC ? 1 : 0, m.CurOpcode, m.EffAddr, 0, Exit::Budget};
 }
 
 // The registers again from Machine, after a call that may have looked at them.
@@ -422,6 +444,18 @@ struct Skip {
     return {turns * turn, 2 * turns};
 }
 
+// The budget left and the instructions counted, handed through memory.
+struct Parked {
+    int left;
+    uint64_t count;
+};
+// Takes the skipped turns off the budget and adds them to the count.
+[[gnu::noinline]] void AdvanceWaitLoop(const Machine& m, Parked& p) {
+    const Skip skip = WaitLoopTurns(m, p.left);
+    p.left -= skip.cycles;
+    p.count += static_cast<uint64_t>(skip.instructions);
+}
+
 // ---- Shapes: how an instruction uses its operand ----
 
 enum class Stop { No, Leave };
@@ -430,7 +464,7 @@ template <class Bus, auto Op>
 L32_INLINE Stop Read(Cpu& r, Operand o) { Op(r, Bus::Read(r.m, o.ea)); return Stop::No; }
 
 template <class Bus, auto Op>
-L32_INLINE Stop Write(Cpu& r, Operand o) { Bus::Write(r.m, o.ea, Op(r), r.left); return Stop::No; }
+L32_INLINE Stop Write(Cpu& r, Operand o) { r.Charge(Bus::Write(r.m, o.ea, Op(r))); return Stop::No; }
 
 // One read and one write, or the accumulator for the Implied forms.
 template <class Bus, int MODE, auto Op>
@@ -438,7 +472,7 @@ L32_INLINE Stop Modify(Cpu& r, Operand o) {
     if constexpr (MODE == Implied) {
         r.a = Op(r, r.a);
     } else {
-        Bus::Write(r.m, o.ea, Op(r, Bus::Read(r.m, o.ea)), r.left);
+        r.Charge(Bus::Write(r.m, o.ea, Op(r, Bus::Read(r.m, o.ea))));
     }
     return Stop::No;
 }
@@ -464,7 +498,7 @@ template <class Bus, bool kHooked, Ins I>
 L32_INLINE Stop Branch(Cpu& r, Operand o) {
     if (BranchTaken(I, r.N(), r.m.FlagV, r.Z(), r.c)) {
         r.pc += static_cast<uint32_t>(o.offset);
-        r.left -= 1;
+        r.Charge(1);
         if constexpr (Bus::kWaitLoops && !kHooked) {
             if (BackToPoll(r, o.offset)) {
                 r.exit = Exit::WaitLoop;
@@ -548,13 +582,14 @@ L32_INLINE bool Step(Cpu& r) {
     constexpr GridEntry e = kGrid[OP];
     if constexpr (kHooked) r.cur = OP;
     if constexpr (e.ins == Ins::None) {
+        r.CountOnly();
         r.exit = Exit::NotEmulated;
         return false;
     } else {
-        r.left -= e.cycles;
+        r.ChargeInstruction<e.cycles>();
         const Operand o = Address<e.mode>(r);
         if (Execute<Bus, kHooked, e.mode, e.ins>(r, o) == Stop::Leave) return false;
-        return r.left >= 0;
+        return r.BudgetLeft();
     }
 }
 
@@ -592,7 +627,7 @@ L32_INLINE bool Step(Cpu& r) {
 template <class Hook>
 L32_INLINE bool HookAllows(Cpu& r, Hook* hook, int budget) {
     Store(r);
-    if (hook->BeforeInstruction(r.m, budget - r.left)) return true;
+    if (hook->BeforeInstruction(r.m, budget - r.left())) return true;
     r.exit = Exit::Hook;
     return false;
 }
@@ -603,8 +638,8 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
     Cpu r = Load(m);
     // The budget counts down in an int: with a 16-bit counter a budget near 32767 could never be exceeded
     // and the call would not return.
-    r.left = budget;
-    while (r.left >= 0) {
+    r.SetMeter(budget, 0);
+    while (r.BudgetLeft()) {
         // A cell may hold any 16-bit value; one outside 0..255 has no execution case and ends the program.
         unsigned op;
 #if L32_COMPUTED_GOTO
@@ -618,7 +653,6 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
         }                                                            \
         op = static_cast<uint16_t>(Direct(m, r.pc));                 \
         r.pc += 1;                                                   \
-        r.count += 1;                                                \
         if (op > 255) goto unknown;                                  \
         goto* kTargets[op];                                          \
     } while (false)
@@ -632,6 +666,7 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
 #undef L32_CODE
 #undef L32_NEXT
     unknown:
+        r.CountOnly();
         r.cur = static_cast<int>(op);
         r.exit = Exit::Unknown;
     leave:
@@ -642,7 +677,6 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
             }
             op = static_cast<uint16_t>(Direct(m, r.pc));
             r.pc += 1;
-            r.count += 1;
             switch (op) {
 #define L32_CASE(n)                                \
     case n:                                        \
@@ -652,6 +686,7 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
                 L32_OPCODES(L32_CASE)
 #undef L32_CASE
                 default:
+                    r.CountOnly();
                     r.cur = static_cast<int>(op);
                     r.exit = Exit::Unknown;
                     break;
@@ -662,20 +697,20 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
         if (r.exit != Exit::WaitLoop) break;
         // A taken branch back to a possible wait loop: the registers go to Machine for the check and come
         // back from it, so that none lives across the call.
+        // The budget and the count are parked in memory across it too, so that the register allocator has
+        // no reason to keep them on the stack everywhere else.
         Store(r);
-        const Skip skip = WaitLoopTurns(m, r.left);
-        const int left = r.left - skip.cycles;
-        const uint64_t count = r.count + static_cast<uint64_t>(skip.instructions);
+        Parked parked{r.left(), r.count()};
+        AdvanceWaitLoop(m, parked);
         Reload(r);
-        r.left = left;
-        r.count = count;
+        r.SetMeter(parked.left, parked.count);
     }
     Store(r);
-    const int cycles = budget - r.left;
+    const int cycles = budget - r.left();
     m.CycleCount = static_cast<int16_t>(cycles);
     m.TotalCycles += static_cast<uint64_t>(cycles);
-    m.TotalInstructions += r.count;
-    return {static_cast<int16_t>(r.left), StopOf(r.exit)};
+    m.TotalInstructions += r.count();
+    return {static_cast<int16_t>(r.left()), StopOf(r.exit)};
 }
 
 #undef L32_OPCODES
