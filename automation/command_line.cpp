@@ -174,6 +174,18 @@ const Option kOptions[] = {
          o.snapshot = v;
          return true;
      }},
+    {"--load-state", Takes::Path, "FILE", "start the run from a state file (after the cartridge is opened)",
+     [](RunOptions& o, const std::string& v, std::string& error) {
+         o.loadState = v;
+         if (OpenRegularFile(v)) return true;
+         error = "cannot read " + Printable(v);
+         return false;
+     }},
+    {"--save-state", Takes::Path, "FILE", "after the run, write the state reached as a state file",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.saveState = v;
+         return true;
+     }},
     {"--bench", Takes::Nothing, "", "after the run, print frames, seconds, fps, instructions and mips",
      [](RunOptions& o, const std::string&, std::string&) {
          o.bench = true;
@@ -234,7 +246,7 @@ std::vector<std::string> PathOptions() {
 bool RunOptions::HasRunOptions() const {
     return frames || resetVector || pc || !input.empty() || !trace.empty() || !dumpRam.empty() ||
            !snapshot.empty() || bench || !expectSnapshot.empty() || !expectRam.empty() || !compareTrace.empty() ||
-           !recordInput.empty() || !breaks.empty();
+           !recordInput.empty() || !breaks.empty() || !loadState.empty() || !saveState.empty();
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::string& error) {

@@ -42,6 +42,8 @@ struct RunOptions {
     std::vector<RamExpectation> expectRam;
     std::string compareTrace;
     std::string recordInput;           // write the pad's key changes as a pad script
+    std::string loadState;             // a state file to start the run from (after Open, before the first frame)
+    std::string saveState;             // after the run, write the state reached to this file
     std::vector<uint16_t> breaks;      // PC breakpoints
 
     // True when any option of the run was given (the desktop program then needs a ROM too).

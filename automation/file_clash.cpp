@@ -26,6 +26,8 @@ const FileOption kFileOptions[] = {
     {"--record-input", true, &RunOptions::recordInput},
     {"--dump-ram", true, &RunOptions::dumpRam},
     {"--snapshot", true, &RunOptions::snapshot},
+    {"--save-state", true, &RunOptions::saveState},
+    {"--load-state", false, &RunOptions::loadState},
     {"--input", false, &RunOptions::inputFile},
     {"--expect-snapshot", false, &RunOptions::expectSnapshot},
     {"--compare-trace", false, &RunOptions::compareTrace},

@@ -3,6 +3,7 @@
 #include "core/disassembler.h"
 #include "core/file_io.h"
 #include "session/emu.h"
+#include "session/emu_state.h"
 #include "session/pad_keys.h"
 #include "video/png_file.h"
 
@@ -101,9 +102,26 @@ bool RunSession::StopAtBreak(Emu& emu) {
     return true;
 }
 
+void RunSession::Opened(Emu& emu) {
+    if (o_.loadState.empty() || stateTried_ || !emu.cart().RomLoaded) return;
+    stateTried_ = true;
+    const auto bytes = ReadWholeFile(o_.loadState);
+    std::vector<uint8_t> raw;
+    LoadResult r;
+    if (!bytes) {
+        std::fprintf(stderr, "lumbra32: cannot read %s\n", Printable(o_.loadState).c_str());
+        stateRefused_ = true;
+    } else if (r = CheckStateFile(emu, *bytes, raw); !r || !(r = emu.LoadSessionState(raw))) {
+        std::fprintf(stderr, "lumbra32: %s\n",
+                     Printable(RefusalText(o_.loadState, r, emu.romTitle())).c_str());
+        stateRefused_ = true;
+    }
+    std::fflush(stderr);
+}
+
 void RunSession::Started(Emu& emu) {
     started_ = true;
-    if (!OpenOutputs(emu)) {
+    if (stateRefused_ || !OpenOutputs(emu)) {
         outputFailed_ = true;
         emu.SetTrace(&endAtOnce_);
         return;
@@ -154,6 +172,10 @@ int RunSession::Finish() {
             ReportCannotWrite(o_.snapshot);
             status = 1;
         }
+    }
+    if (!o_.saveState.empty() && !ReplaceFile(o_.saveState, SaveStateFile(emu), {.writeIntoSpecialFiles = true})) {
+        ReportCannotWrite(o_.saveState);
+        status = 1;
     }
     if (breakText_) {
         std::printf("%s\n", breakText_->c_str());

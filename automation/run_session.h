@@ -1,6 +1,6 @@
 #pragma once
 // The run of the ROM given on the command line, shared by the desktop and the headless program: it applies
-// the start options (--reset-vector, --pc), counts frames and ends the run (--frames), drives the pad script
+// the start options (--reset-vector, --pc, --load-state), counts frames and ends the run (--frames), drives the pad script
 // (--input), owns the trace writer (--trace), and writes the outputs after the run (--dump-ram, --snapshot,
 // --bench). Qt-free.
 #include <cstdint>
@@ -64,6 +64,10 @@ public:
     // A run without a window, or one that ends by itself, stops at a breakpoint and says where; in the
     // window otherwise the debugger opens there.
     bool StopAtBreak(Emu& emu) override;
+    // After the command line's Open: --load-state's file is checked against the cartridge and loaded. A
+    // file that cannot be read or is refused is said in one line on stderr; the run then ends before its
+    // first instruction and Finish returns 1 without writing any output.
+    void Opened(Emu& emu) override;
 
     // An output file could not be opened at the start of the run.
     bool outputFailed() const { return outputFailed_; }
@@ -80,6 +84,7 @@ private:
     bool OpenOutputs(Emu& emu);
     bool started_ = false;
     bool outputFailed_ = false;
+    bool stateTried_ = false, stateRefused_ = false;
     EndAtOnce endAtOnce_;
     const RunOptions& o_;
     Emu* emu_ = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "cart/cartridge.h"
@@ -213,6 +214,9 @@ public:
     // running game goes on untouched. Loading while the input is recorded ends the recording and says so.
     void MenuSaveState(int slot);
     void MenuLoadState(int slot);
+    // Loads a raw state (checked first) the way a player's load does: the pad keeps the keys held now and
+    // the frames counted go on from the session's count. Refused: nothing changes.
+    LoadResult LoadSessionState(std::span<const uint8_t> raw);
     // False without a cartridge, and in the debugger's step mode.
     bool StateCommandsEnabled() const;
     // states/<cartridge file name>-<8 hex digits of its SHA-256>-<slot>.state in the settings folder.

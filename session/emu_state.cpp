@@ -139,15 +139,19 @@ void Emu::SaveStateNow(int slot) {
     tk_.StatusMessage(SlotText(slot) + " saved");
 }
 
-void Emu::LoadStateNow(int slot, const std::vector<uint8_t>& raw) {
-    // The keys held now stay held: the pad is the player's, not the state's.
+LoadResult Emu::LoadSessionState(std::span<const uint8_t> raw) {
     // The frames counted go on as they were: the session's count, which --frames, the pad script and the
-    // recording use, counts from the loaded state.
+    // recording use, counts from the loaded state. The pad is the player's, not the state's.
     const uint8_t held = machine().PadState;
     const long frames = framesCounted();
     const LoadResult r = LoadState(*this, raw);
     machine().PadState = held;
     console_->SetFramesCounted(frames);
+    return r;
+}
+
+void Emu::LoadStateNow(int slot, const std::vector<uint8_t>& raw) {
+    const LoadResult r = LoadSessionState(raw);
     if (!r) {
         tk_.MessageBox(RefusalText(StateSlotPath(slot), r, romTitle_), kAppTitle, Icon::Exclamation);
         return;
