@@ -7,6 +7,8 @@
 
 namespace lumbra {
 
+struct Screens;
+
 // The application's title: the caption of every message box that names no title of its own.
 inline constexpr const char* kAppTitle = "Lumbra 32";
 
@@ -14,7 +16,8 @@ enum class Icon { None, Critical, Exclamation, Warning, Information };
 
 // The menu entries whose state the program changes: Start, Pause and Reset of the Emulation menu, and the
 // ticks of the stored options "Limit Speed (60 fps)", "Start at Reset Vector" and "Scale to Window".
-enum class MenuItem { Start, Pause, Reset, SpeedLimit, ResetVector, ScaleToWindow };
+// The three choices of Emulation > Run Ahead are ticked one at a time.
+enum class MenuItem { Start, Pause, Reset, SpeedLimit, ResetVector, ScaleToWindow, RunAheadOff, RunAhead1, RunAhead2 };
 
 // The answer of the open-file question: the full name and the title (the name without its folder).
 struct FileChoice {
@@ -72,6 +75,9 @@ public:
     // by scaling the drawing picture itself, as Screens::DisplayShown says. The presentation step then
     // leaves the copies owed; whoever reads the display picture has them made first (Emu::DisplayPicture).
     virtual bool ScalesDrawingPicture() const { return false; }
+    // The pictures the screen shows are those of these screens (run-ahead's console); null: the emulator's
+    // own. The storage of their pictures stays in place while they are shown.
+    virtual void ShowScreens(Screens* /*screens*/) {}
 
     // The debugger window: shown without being modal, hidden, and its two text boxes.
     virtual void ShowDebugger(bool visible) = 0;

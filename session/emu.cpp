@@ -1,6 +1,8 @@
 // Start-up, the menu commands and the keyboard of the main window.
 #include "session/emu.h"
 
+#include <algorithm>
+
 #include "core/parse_number.h"
 #include "session/input_recorder.h"
 #include "settings/setting_keys.h"
@@ -59,6 +61,9 @@ void Emu::Load() {
     tk_.SetMenuChecked(MenuItem::SpeedLimit, speedLimit_);
     tk_.SetMenuChecked(MenuItem::ResetVector, machine().ResetUsesVector);
     tk_.SetMenuChecked(MenuItem::ScaleToWindow, scaleToWindow_);
+    const std::string ahead = ini_.ReadSetting(setting::kSection, setting::kRunAhead);
+    runAhead_ = ahead == "1" ? 1 : ahead == "2" ? 2 : 0;
+    MenuRunAheadTicks();
 
     ConfigurarVideo();
     ProbeDirectDraw(ddraw_);
@@ -79,6 +84,7 @@ void Emu::Load() {
 }
 
 void Emu::ClearScreens(bool clearTiles) {
+    ShowOwnScreens();
     screens().Pant[0].Clear();
     screens().ClearDisplay();
     screens().Sprite.Clear();
@@ -193,6 +199,20 @@ void Emu::DebuggerClosed() {
 
 void Emu::StoreFlag(const char* key, bool on) const {
     ini_.WriteSetting(setting::kSection, key, on ? setting::kOn : setting::kOff);
+}
+
+void Emu::MenuRunAheadTicks() {
+    tk_.SetMenuChecked(MenuItem::RunAheadOff, runAhead_ == 0);
+    tk_.SetMenuChecked(MenuItem::RunAhead1, runAhead_ == 1);
+    tk_.SetMenuChecked(MenuItem::RunAhead2, runAhead_ == 2);
+}
+
+void Emu::MenuRunAhead(int frames) {
+    runAhead_ = std::clamp(frames, 0, setting::kMaxRunAhead);
+    ini_.WriteSetting(setting::kSection, setting::kRunAhead,
+                      runAhead_ == 0 ? setting::kRunAheadOff : std::to_string(runAhead_));
+    MenuRunAheadTicks();
+    if (runAhead_ == 0) ShowOwnScreens();
 }
 
 void Emu::MenuSpeedLimit() {

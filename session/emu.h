@@ -109,6 +109,15 @@ public:
     // "Scale to &Window", key "Scale To Window": the display picture is shown at the largest whole-number
     // scale that fits the window (the toolkit does the scaling; what is drawn does not change).
     void MenuScaleToWindow();
+    // Emulation > "Run Ahead" (Off, 1 frame, 2 frames), key "Run Ahead" ("1", "2"; anything else is off):
+    // after every counted frame, a copy of the console runs that many frames further with the pad as it is
+    // held, and that copy's picture is what the screen shows; the copy is thrown away at the next frame. So a
+    // game's reaction to a key shows that many frames sooner, while the console itself (its memory, the
+    // traces, the recordings, the snapshots) runs exactly as without it.
+    void MenuRunAhead(int frames);
+    int RunAhead() const { return runAhead_; }
+    // The console that ran ahead, once run-ahead has run (its pictures are the ones shown).
+    const Console* aheadConsole() const { return ahead_.get(); }
     bool SpeedLimit() const { return speedLimit_; }
     bool ScaleToWindow() const { return scaleToWindow_; }
 
@@ -252,6 +261,12 @@ private:
     void ApplyDueReleases();
     uint8_t& KeyTarget();
     void PresentFrame(LoopState& st);
+    void RunAheadFrames(const LoopState& st);
+    // The presentation's copies into s's display picture; the number of changed areas written to changed
+    // (at most 16 x 9), or -1 when the whole picture changed.
+    int UpdateDisplay(Screens& s, const std::string& sizeText, PictureArea* changed) const;
+    void ShowOwnScreens();
+    void MenuRunAheadTicks();
     int16_t Execute(int16_t budget);
     void ReportFault(CpuStop why);
     void RefreshDebugger(LoopState& st);
@@ -276,6 +291,9 @@ private:
 
     Toolkit& tk_;
     std::unique_ptr<Console> console_;
+    std::unique_ptr<Console> ahead_;  // run-ahead's copy
+    int runAhead_ = 0;
+    bool showingAhead_ = false;
     Ini ini_;
     DDraw ddraw_;
     RunFlags f_;

@@ -249,6 +249,7 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
         FrameBegins();
         // The frame boundary: state commands chosen while the loop ran take effect here.
         if (stateCommand_.slot) RunStateCommand();
+        if (runAhead_ > 0 && !f_.DebugMode) RunAheadFrames(st);
     }
     if (observer_) observer_->BlockDone(*this, console_->sequencer().ScanLine);
     if (f_.Paused) return LoopStep::Leave;
@@ -261,6 +262,43 @@ void Emu::RecordFrame() {
     if (!recorder_) return;
     machine().PadState = recordedPad_;
     recorder_->Record(framesCounted(), recordedPad_);
+}
+
+// Run-ahead: a copy of the console, made where the next frame begins (its pad settled), runs runAhead_
+// frames without a hook (no trace line, no breakpoint), presenting into its own pictures as the loop does;
+// the screen shows those. The copy's storage is reused from frame to frame, so its pictures stay in place.
+void Emu::RunAheadFrames(const LoopState& st) {
+    if (!ahead_) {
+        ahead_ = std::make_unique<Console>(*console_);
+    } else {
+        *ahead_ = *console_;
+    }
+    const bool shows = tk_.ShowsDisplayPicture();
+    std::array<PictureArea, 16 * 9> changed;
+    for (int frame = 0; frame < runAhead_; ++frame) {
+        for (;;) {
+            // A fault ahead stops the copy there; the console meets it in its own time.
+            if (ahead_->RunBlockCpu(f_.CyclesPerLine).stop != CpuStop::Budget) {
+                frame = runAhead_;
+                break;
+            }
+            const BlockEnd end = ahead_->EndBlock(f_.FrameSkip);
+            if (end.frameDrawn && shows) UpdateDisplay(ahead_->screens(), st.sizeText, changed.data());
+            if (end.frameCounted) break;
+        }
+    }
+    if (!showingAhead_) {
+        showingAhead_ = true;
+        tk_.ShowScreens(&ahead_->screens());
+    }
+    tk_.RequestRepaint();
+}
+
+void Emu::ShowOwnScreens() {
+    if (!showingAhead_) return;
+    showingAhead_ = false;
+    tk_.ShowScreens(nullptr);
+    tk_.RequestRepaint();
 }
 
 // After the console has drawn a frame: the presentation, and the debugger's view under the Run command.

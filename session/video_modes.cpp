@@ -10,6 +10,7 @@
 namespace lumbra {
 
 void Emu::ConfigurarVideo(bool clearPictures) {
+    ShowOwnScreens();  // the console's own pictures are the ones cleared and placed here
     // A text that names none of the sizes leaves the pictures where and as large as they were.
     const std::string sizeText = ini_.ReadSetting(setting::kSection, setting::kResolution);
     if (const DisplaySize* size = FindDisplaySize(sizeText)) place_ = size->place;
@@ -67,9 +68,20 @@ void TakeMarkedRuns(bool (&marks)[18][18], int lastColumn, int lastRow, Run run)
 void Emu::Present(const std::string& sizeText) {
     // Nothing will ever look at the display picture: the copies into it would change nothing that shows.
     if (!tk_.ShowsDisplayPicture()) return;
-    Surface& draw = screens().Pant[0];
-    Surface& shown = screens().Pant[1];
     std::array<PictureArea, 16 * 9> changed;
+    const int count = UpdateDisplay(screens(), sizeText, changed.data());
+    const int index = doubleBuffer_ ? 1 : 0;
+    // A background switched off has just cleared both pictures whole (and asked for a full redraw).
+    if (count < 0 || screens().RedrawAll) {
+        tk_.RequestRepaint();
+    } else {
+        tk_.RequestRepaintAreas(index, changed.data(), count);
+    }
+}
+
+int Emu::UpdateDisplay(Screens& s, const std::string& sizeText, PictureArea* changed) const {
+    Surface& draw = s.Pant[0];
+    Surface& shown = s.Pant[1];
     int count = 0;
     if (doubleBuffer_ && dirtyRect_) {
         // Only the 16 x 16 blocks the renderers marked, each doubled to 32 x 32. Column 16 and row 15 are
@@ -79,10 +91,10 @@ void Emu::Present(const std::string& sizeText) {
         // A toolkit that scales the drawing picture itself shows those blocks from it: the copies are then
         // owed, and made only when something reads the display picture (PayDisplay), with the same result.
         const bool owe = tk_.ScalesDrawingPicture();
-        TakeMarkedRuns(screens().DirtyBlocks, 15, 14, [&](int column, int row, int blocks) {
+        TakeMarkedRuns(s.DirtyBlocks, 15, 14, [&](int column, int row, int blocks) {
             for (int c = column; c < column + blocks; ++c) {
-                screens().DisplayShown[c][row] = true;
-                screens().DisplayOwed[c][row] = owe;
+                s.DisplayShown[c][row] = true;
+                s.DisplayOwed[c][row] = owe;
             }
             if (!owe) {
                 StretchBlt(shown, column * 32, row * 32, blocks * 32, 32, draw, column * 16, row * 16, blocks * 16,
@@ -90,29 +102,23 @@ void Emu::Present(const std::string& sizeText) {
             }
             changed[count++] = {column * 32, row * 32, blocks * 32, 32};
         });
-        if (owe && count > 0) screens().AnyDisplayOwed = true;
-    } else if (doubleBuffer_) {
+        if (owe && count > 0) s.AnyDisplayOwed = true;
+        return count;
+    }
+    if (doubleBuffer_) {
         if (const DisplaySize* size = FindDisplaySize(sizeText)) {
             const int w = size->place.width, h = size->place.height;
             StretchBlt(shown, 0, 0, w, h, draw, 0, 0, w, h, Rop::SrcCopy);
         }
-        tk_.RequestRepaint();
-        return;
-    } else {
-        // The renderers drew straight into the shown drawing picture: what they marked since the last drawn
-        // frame is what changed there, column 16 and row 15 (sprites at the edges) included. Without double
-        // buffering nothing else reads the marks.
-        TakeMarkedRuns(screens().DirtyBlocks, 16, 15, [&](int column, int row, int blocks) {
-            changed[count++] = {column * 16, row * 16, blocks * 16, 16};
-        });
+        return -1;
     }
-    const int index = doubleBuffer_ ? 1 : 0;
-    // A background switched off has just cleared both pictures whole (and asked for a full redraw).
-    if (screens().RedrawAll) {
-        tk_.RequestRepaint();
-    } else {
-        tk_.RequestRepaintAreas(index, changed.data(), count);
-    }
+    // The renderers drew straight into the shown drawing picture: what they marked since the last drawn
+    // frame is what changed there, column 16 and row 15 (sprites at the edges) included. Without double
+    // buffering nothing else reads the marks.
+    TakeMarkedRuns(s.DirtyBlocks, 16, 15, [&](int column, int row, int blocks) {
+        changed[count++] = {column * 16, row * 16, blocks * 16, 16};
+    });
+    return count;
 }
 
 }  // namespace lumbra

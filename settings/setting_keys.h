@@ -17,6 +17,10 @@ inline constexpr const char* kResetVector = "Reset Vector";
 // The options of the window's menus (missing reads as off).
 inline constexpr const char* kSpeedLimit = "Speed Limit";
 inline constexpr const char* kScaleToWindow = "Scale To Window";
+// Run-ahead: "1" or "2" frames; anything else (missing, "Off") is off.
+inline constexpr const char* kRunAhead = "Run Ahead";
+inline constexpr const char* kRunAheadOff = "Off";
+inline constexpr int kMaxRunAhead = 2;
 // The frame skip is written, and read at start-up, as "Frameskip"; the Options window's load handler reads
 // it as "FrameSkip". Keys match without regard to case, so both spellings name the same key; each reader
 // keeps its own spelling on purpose.

@@ -193,6 +193,12 @@ void MainWindow::BuildMenus() {
                                 [this] { emu_.MenuResetVector(); });
     speedLimit_ = addCheckable(emulation, "mnuSpeedLimit", "Limit &Speed (60 fps)", {},
                                [this] { emu_.MenuSpeedLimit(); });
+    QMenu* ahead = emulation->addMenu("Run &Ahead");
+    ahead->menuAction()->setObjectName("mnuRunAhead");
+    const char* const aheadNames[3] = {"mnuRunAheadOff", "mnuRunAhead1", "mnuRunAhead2"};
+    const char* const aheadCaptions[3] = {"&Off", "&1 frame", "&2 frames"};
+    for (int i = 0; i < 3; ++i)
+        runAhead_[static_cast<size_t>(i)] = addCheckable(ahead, aheadNames[i], aheadCaptions[i], {}, [this, i] { emu_.MenuRunAhead(i); });
 
     QMenu* view = menuBar()->addMenu("View");
     add(view, "mnuOpt", "Options", {}, [this] { emu_.MenuOptions(); });
@@ -293,6 +299,9 @@ QAction* MainWindow::action(MenuItem item) const {
         case MenuItem::SpeedLimit: return speedLimit_;
         case MenuItem::ResetVector: return resetVector_;
         case MenuItem::ScaleToWindow: return scaleToWindow_;
+        case MenuItem::RunAheadOff: return runAhead_[0];
+        case MenuItem::RunAhead1: return runAhead_[1];
+        case MenuItem::RunAhead2: return runAhead_[2];
     }
     return start_;
 }
@@ -381,6 +390,13 @@ void MainWindow::SetFullScreen(bool on) {
 
 void MainWindow::ShowPicture(int index, bool visible) {
     if (index >= 0 && index <= 1) pant_[index]->setVisible(visible);
+}
+
+void MainWindow::ShowScreens(Screens* screens) {
+    Screens& s = screens ? *screens : emu_.screens();
+    pant_[0]->ShowSurface(s.Pant[0]);
+    pant_[1]->ShowSurface(s.Pant[1]);
+    pant_[1]->ShowDoubledBlocks(s.Pant[0], s);
 }
 
 void MainWindow::RequestRepaint() {

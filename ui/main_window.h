@@ -53,6 +53,7 @@ public:
     void RequestRepaintAreas(int index, const PictureArea* areas, int count) override;
     // The display picture's doubled blocks are painted from the drawing picture, scaled by the painter.
     bool ScalesDrawingPicture() const override { return true; }
+    void ShowScreens(Screens* screens) override;
     void ShowDebugger(bool visible) override;
     void SetDebuggerText(const std::string& disa, const std::string& registros) override;
     void ShowOptions() override;
@@ -165,6 +166,7 @@ private:
     QAction* speedLimit_ = nullptr;
     QAction* resetVector_ = nullptr;
     QAction* scaleToWindow_ = nullptr;
+    std::array<QAction*, 3> runAhead_{};
     QAction* fullScreen_ = nullptr;
     QAction* leaveFullScreen_ = nullptr;
     Qt::WindowStates stateBeforeFullScreen_ = Qt::WindowMaximized;

@@ -54,6 +54,12 @@ void PictureWidget::updatePictureAreas(const PictureArea* areas, int count) {
     if (!region.isEmpty()) update(region);
 }
 
+void PictureWidget::ShowSurface(Surface& surface) {
+    image_ = QImage(reinterpret_cast<uchar*>(surface.data()), surface.width(), surface.height(),
+                    static_cast<qsizetype>(surface.width()) * 4, QImage::Format_RGB32);
+    update();
+}
+
 void PictureWidget::ShowDoubledBlocks(Surface& drawing, const Screens& screens) {
     drawing_ = QImage(reinterpret_cast<uchar*>(drawing.data()), drawing.width(), drawing.height(),
                       static_cast<qsizetype>(drawing.width()) * 4, QImage::Format_RGB32);

@@ -30,6 +30,9 @@ public:
     // of one call must not overlap; side by side ones are best given as one.
     void updatePictureAreas(const PictureArea* areas, int count);
 
+    // Shows another surface (of the same size; its storage must stay in place while shown).
+    void ShowSurface(Surface& surface);
+
     // The display picture's doubled blocks painted from the drawing picture, scaled, wherever
     // screens.DisplayShown says so (the rest from the widget's own surface): the copies into the display
     // picture need not be made for the screen.
