@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/toolkit.h"
+#include "session/toolkit.h"
 #include "automation/command_line.h"
 
 namespace lumbra {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "core/machine.h"
-#include "core/toolkit.h"
+#include "session/toolkit.h"
 #include "session/emu.h"
 #include "video/background.h"
 #include "video/sprites.h"
@@ -21,7 +21,6 @@ namespace {
 using lumbra::NullToolkit;
 
 struct Scene {
-    NullToolkit tk;
     std::unique_ptr<lumbra::Machine> m = std::make_unique<lumbra::Machine>();
     std::unique_ptr<lumbra::Screens> s = std::make_unique<lumbra::Screens>();
     Scene() {
@@ -30,7 +29,7 @@ struct Scene {
             seed = seed * 1103515245u + 12345u;
             m->PpuMem[a] = static_cast<lumbra::Cell>((seed >> 16) & 0xFF);
         }
-        lumbra::BuildTileCache(*m, *s, tk);
+        lumbra::BuildTileCache(*m, *s);
         m->PpuMask = 0x18;
         // 64 sprites spread over the screen, some flipped.
         for (int i = 0; i < 64; ++i) {
@@ -79,7 +78,7 @@ BENCHMARK(BM_SpritesPlain64);
 void BM_BuildTileCache(benchmark::State& state) {
     Scene sc;
     for (auto _ : state) {
-        lumbra::BuildTileCache(*sc.m, *sc.s, sc.tk);
+        lumbra::BuildTileCache(*sc.m, *sc.s);
         benchmark::DoNotOptimize(sc.s->Pat[0].data());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The cartridge image: the iNES loader and the mapper-0 layout.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,6 @@
 #include "core/sha256.h"
 
 namespace lumbra {
-
-class Toolkit;
 
 struct RomHeader {
     char Signature[3] = {};
@@ -33,11 +32,24 @@ struct Cartridge {
     bool RomLoaded = false;
 };
 
-// Reads the image at path (the name the Open dialog holds). False, after the "Sorry" message, when the file
-// cannot be opened or read; false without a message when it is not an iNES image.
-bool LoadRom(Cartridge& cart, const std::string& path, Toolkit& tk);
-// Lays the image into CpuMem and PpuMem, calls ResetCpu, sets RomLoaded and reports to the main window's
-// menus (Start enabled; Pause disabled and unticked; Reset disabled). Refuses other page counts.
-void SetupMapper0(Cartridge& cart, Machine& m, Toolkit& tk);
+// What reading an image gave: an iNES image; a file that is read but is not one; a file that cannot be
+// opened or read (the Open command then shows kUnreadableRomText).
+enum class RomRead { Loaded, NotInes, Unreadable };
+inline constexpr const char* kUnreadableRomText = "There is some fault trying to open the ROM";
+inline constexpr const char* kUnreadableRomTitle = "Sorry";
+
+// Reads the image at path (the name the Open dialog holds) into cart. A file that is not an iNES image has
+// still replaced the header and the data (nothing is laid out in the machine).
+RomRead LoadRom(Cartridge& cart, const std::string& path);
+
+// Why the layout refused an image: the text and the title of the message box the Open command shows.
+struct MapperRefusal {
+    std::string text;
+    std::string title;
+    bool operator==(const MapperRefusal&) const = default;
+};
+// Lays the image into CpuMem and PpuMem, calls ResetCpu and sets RomLoaded. Refuses other page counts than
+// one or two (the first failing count is named) and then writes nothing at all.
+std::optional<MapperRefusal> SetupMapper0(Cartridge& cart, Machine& m);
 
 }  // namespace lumbra

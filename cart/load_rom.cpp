@@ -5,7 +5,6 @@
 
 #include "cart/cartridge.h"
 #include "core/file_io.h"
-#include "core/toolkit.h"
 
 namespace lumbra {
 
@@ -68,14 +67,11 @@ bool IsInesHeader(const RomHeader& h) {
 
 }  // namespace
 
-bool LoadRom(Cartridge& cart, const std::string& path, Toolkit& tk) {
-    if (!ReadImage(cart, path)) {
-        tk.MessageBox("There is some fault trying to open the ROM", "Sorry", Icon::Critical);
-        return false;
-    }
+RomRead LoadRom(Cartridge& cart, const std::string& path) {
+    if (!ReadImage(cart, path)) return RomRead::Unreadable;
     // Tested only after the whole read: a rejected file has already replaced the header and the data,
     // but nothing laid out in the machine. The caller reports a rejection.
-    return IsInesHeader(cart.Header);
+    return IsInesHeader(cart.Header) ? RomRead::Loaded : RomRead::NotInes;
 }
 
 }  // namespace lumbra

@@ -3,7 +3,6 @@
 
 #include "cart/cartridge.h"
 #include "core/cpu6502.h"
-#include "core/toolkit.h"
 
 namespace lumbra {
 
@@ -20,20 +19,19 @@ uint8_t RomByte(const Cartridge& cart, int32_t index) {
     return cart.RomData[static_cast<size_t>(index)];
 }
 
-bool Refused(int pages, const char* kind, const char* title, Toolkit& tk) {
-    if (pages == 1 || pages == 2) return false;
-    tk.MessageBox("Lumbra 32 don't know how to handle ROMs of Mapper 0 with " + std::to_string(pages) + " " + kind +
-                      " pages !",
-                  title, Icon::Critical);
-    return true;
+std::optional<MapperRefusal> Refused(int pages, const char* kind, const char* title) {
+    if (pages == 1 || pages == 2) return std::nullopt;
+    return MapperRefusal{
+        "Lumbra 32 don't know how to handle ROMs of Mapper 0 with " + std::to_string(pages) + " " + kind + " pages !",
+        title};
 }
 
 }  // namespace
 
-void SetupMapper0(Cartridge& cart, Machine& m, Toolkit& tk) {
+std::optional<MapperRefusal> SetupMapper0(Cartridge& cart, Machine& m) {
     // Only the first failing count is reported; a refusal writes nothing at all.
-    if (Refused(cart.Header.PrgPages, "PRG", "God Damn !...", tk)) return;
-    if (Refused(cart.Header.ChrPages, "CHR", "Ó Fezes !", tk)) return;
+    if (auto r = Refused(cart.Header.PrgPages, "PRG", "God Damn !...")) return r;
+    if (auto r = Refused(cart.Header.ChrPages, "CHR", "Ó Fezes !")) return r;
 
     // One page is seen at both $8000 and $C000; two pages fill $8000-$FFFF in order.
     const int32_t upper = cart.Header.PrgPages == 1 ? 0 : kPrgPageBytes;
@@ -47,10 +45,7 @@ void SetupMapper0(Cartridge& cart, Machine& m, Toolkit& tk) {
 
     ResetCpu(m);
     cart.RomLoaded = true;
-    tk.SetMenuEnabled(MenuItem::Start, true);
-    tk.SetMenuEnabled(MenuItem::Pause, false);
-    tk.SetMenuChecked(MenuItem::Pause, false);
-    tk.SetMenuEnabled(MenuItem::Reset, false);
+    return std::nullopt;
 }
 
 }  // namespace lumbra

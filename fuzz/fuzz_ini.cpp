@@ -27,22 +27,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/toolkit.h"
 #include "settings/ini.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class AbortingToolkit : public lumbra::NullToolkit {
-public:
-    void MessageBox(const std::string& text, const std::string&, lumbra::Icon) override {
-        // The file written here is always a readable regular file: a read error is a fault.
-        std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
-        std::abort();
-    }
-    void EndProgram() override { std::abort(); }
-};
 
 // A fresh folder per input under $TMPDIR (default /tmp), removed afterwards (libFuzzer may end the process
 // without running exit handlers, so nothing is left for the end). Every write flushes the file to disk, so a
@@ -215,8 +204,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AddUnique(keys, key, 15);
     AddUnique(keys, FlipCase(key), 16);
 
-    AbortingToolkit tk;
-    const lumbra::Ini ini(folder.path().string(), &tk);
+    lumbra::Ini ini(folder.path().string());
+    // The file written here is always a readable regular file: a read error is a fault.
+    ini.SetReadFailureHandler([] {
+        std::fprintf(stderr, "unexpected settings read failure\n");
+        std::abort();
+    });
     std::vector<std::string> before;
     for (const auto& s : sections)
         for (const auto& k : keys) before.push_back(ini.ReadSetting(s, k));

@@ -12,15 +12,11 @@
 
 #include "cart/cartridge.h"
 #include "core/c_file.h"
-#include "core/toolkit.h"
 #include "video/tile_cache.h"
 
 namespace {
 
-using SilentToolkit = lumbra::NullToolkit;
-
 struct World {
-    SilentToolkit tk;
     lumbra::Machine m;
     lumbra::Cartridge cart;
     lumbra::Screens s;
@@ -37,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     const bool written = std::fwrite(data, 1, size, f.get()) == size;
     if (!f.Close() || !written) return 0;
-    if (lumbra::LoadRom(w->cart, w->path, w->tk)) {
-        lumbra::SetupMapper0(w->cart, w->m, w->tk);
-        lumbra::BuildTileCache(w->m, w->s, w->tk);
+    if (lumbra::LoadRom(w->cart, w->path) == lumbra::RomRead::Loaded) {
+        (void)lumbra::SetupMapper0(w->cart, w->m);
+        lumbra::BuildTileCache(w->m, w->s);
     }
     return 0;
 }

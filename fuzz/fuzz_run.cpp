@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 #include "core/c_file.h"
-#include "core/toolkit.h"
+#include "session/toolkit.h"
 #include "automation/command_line.h"
 #include "session/emu.h"
 #include "automation/run_session.h"

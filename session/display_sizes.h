@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/toolkit.h"
+#include "session/toolkit.h"
 
 namespace lumbra {
 

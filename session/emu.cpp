@@ -19,9 +19,14 @@ constexpr const char* kRomFilter = "NES ROMz (*.NES)|*.NES";
 Emu::Emu(Toolkit& tk, const std::string& home, bool createHome)
     : tk_(tk),
       console_(std::make_unique<Console>()),
-      ini_(home, &tk, createHome),
+      ini_(home, createHome),
       home_(home),
       createHome_(createHome) {
+    // A settings file that is there but cannot be read ends the program.
+    ini_.SetReadFailureHandler([this] {
+        tk_.MessageBox(kSettingsReadErrorText, kSettingsReadErrorTitle, Icon::Warning);
+        tk_.EndProgram();
+    });
     SetActionHandler(Action::FrameSkipUp, [this](bool pressed) {
         if (pressed) KeyPress('+');
     });
@@ -119,11 +124,23 @@ void Emu::MenuOpen() {
 }
 
 void Emu::OpenRom(const FileChoice& file) {
-    if (LoadRom(cart(), file.fileName, tk_)) {
-        // These three run even when the layout refuses the image: the tiles are then rebuilt from the
-        // unchanged pattern memory.
-        SetupMapper0(cart(), machine(), tk_);
-        BuildTileCache(machine(), screens(), tk_);
+    const RomRead read = LoadRom(cart(), file.fileName);
+    if (read == RomRead::Unreadable) tk_.MessageBox(kUnreadableRomText, kUnreadableRomTitle, Icon::Critical);
+    if (read == RomRead::Loaded) {
+        // These run even when the layout refuses the image: the tiles are then rebuilt from the unchanged
+        // pattern memory.
+        if (const auto refused = SetupMapper0(cart(), machine())) {
+            tk_.MessageBox(refused->text, refused->title, Icon::Critical);
+        } else {
+            // Laid out: Start enabled; Pause disabled and unticked; Reset disabled.
+            tk_.SetMenuEnabled(MenuItem::Start, true);
+            tk_.SetMenuEnabled(MenuItem::Pause, false);
+            tk_.SetMenuChecked(MenuItem::Pause, false);
+            tk_.SetMenuEnabled(MenuItem::Reset, false);
+        }
+        // The one chance for waiting events to run while the tiles are decoded.
+        tk_.Yield();
+        BuildTileCache(machine(), screens());
         screens().RedrawAll = true;
         romTitle_ = file.fileTitle;
         // The run of a newly opened cartridge starts afresh; a state command of the last one is dropped.

@@ -15,7 +15,7 @@
 #include "console/console.h"
 #include "core/cpu6502.h"
 #include "core/machine.h"
-#include "core/toolkit.h"
+#include "session/toolkit.h"
 #include "debug/cpu_hooks.h"
 #include "session/bindings.h"
 #include "session/pad_keys.h"
@@ -68,6 +68,8 @@ public:
     // home: the settings folder (settings file and snapshot; settings/settings_folder.h). createHome: the
     // folder is made (mode 0700) at the first write of either when it is missing.
     Emu(Toolkit& tk, const std::string& home, bool createHome = false);
+    Emu(const Emu&) = delete;
+    Emu& operator=(const Emu&) = delete;
 
     // The load handler: settings, display, probe, cycles, panel, menus, opcode table.
     void Load();
@@ -328,6 +330,10 @@ private:
     };
     StateCommand stateCommand_;
 };
+
+// The box shown when the settings file is there but cannot be read (the program then ends).
+inline constexpr const char* kSettingsReadErrorText = "There is an error in your INI file, please verify !";
+inline constexpr const char* kSettingsReadErrorTitle = "Deu Pau, magrão";
 
 // Reads "CPU Cycles": a whole number clamped to 80..115; empty or not a whole number gives 115.
 int16_t CyclesFromSetting(const std::string& text);

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/toolkit.h"
 #include "settings/profile_text.h"
 #include "settings/settings_folder.h"
 #include "settings/settings_file.h"
@@ -23,24 +22,23 @@ std::string SettingsPath(const std::string& folder) {
     return (std::filesystem::path(folder) / kFileName).string();
 }
 
-Ini::Ini(std::string folder, Toolkit* tk, bool createFolder)
-    : path_(SettingsPath(folder)), createFolder_(createFolder ? folder : std::string()), tk_(tk) {}
+Ini::Ini(std::string folder, bool createFolder)
+    : path_(SettingsPath(folder)), createFolder_(createFolder ? folder : std::string()) {}
 
-std::string Ini::ReadSetting(const std::string& section, const std::string& key) const {
+Ini::Read Ini::ReadValue(const std::string& section, const std::string& key) const {
+    // A settings file that is there but cannot be read fails; a missing one just reads as empty.
     const settings_file::ReadResult file = settings_file::ReadWhole(path_);
-    if (file.status == settings_file::ReadStatus::Error) {
-        // A settings file that is there but cannot be read is fatal; a missing one just reads as empty.
-        if (tk_) {
-            tk_->MessageBox("There is an error in your INI file, please verify !", "Deu Pau, magrão",
-                            Icon::Warning);
-            tk_->EndProgram();
-        }
-        return {};
-    }
+    if (file.status == settings_file::ReadStatus::Error) return {{}, true};
     std::optional<std::string> value = profile::FindValue(file.bytes, section, key);
     if (!value) return {};
     if (value->size() > kMaxValueLength) value->resize(kMaxValueLength);
-    return *value;
+    return {*value, false};
+}
+
+std::string Ini::ReadSetting(const std::string& section, const std::string& key) const {
+    Read r = ReadValue(section, key);
+    if (r.failed && onReadFailure_) onReadFailure_();
+    return std::move(r.value);
 }
 
 void Ini::WriteSetting(const std::string& section, const std::string& key, const std::string& value) const {

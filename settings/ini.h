@@ -9,21 +9,27 @@
 
 namespace lumbra {
 
-class Toolkit;
-
 // The settings file of a settings folder: FOLDER/lumbra32.ini (just the name for an empty folder).
 std::string SettingsPath(const std::string& folder);
 
 class Ini {
 public:
-    // folder: the settings folder (settings/settings_folder.h). tk receives the read-error message and the
-    // end. createFolder: the folder is made (mode 0700) before the first write when it is missing.
-    Ini(std::string folder, Toolkit* tk, bool createFolder = false);
+    // folder: the settings folder (settings/settings_folder.h). createFolder: the folder is made (mode 0700)
+    // before the first write when it is missing.
+    explicit Ini(std::string folder, bool createFolder = false);
 
-    // The value under Key in Section (both matched without regard to case), at most 79 characters;
-    // the empty text when the file, the section or the key is missing. A file that exists but cannot be
-    // read shows "There is an error in your INI file, please verify !" and ends the program.
+    // A read: the value under Key in Section (both matched without regard to case), at most 79 characters,
+    // the empty text when the file, the section or the key is missing; failed when the file exists but
+    // cannot be read (the value is then empty).
+    struct Read {
+        std::string value;
+        bool failed = false;
+    };
+    Read ReadValue(const std::string& section, const std::string& key) const;
+    // The value of ReadValue. A failed read calls the failure handler first (the front end shows its
+    // message and ends the program there); without one it just reads as empty.
     std::string ReadSetting(const std::string& section, const std::string& key) const;
+    void SetReadFailureHandler(std::function<void()> handler) { onReadFailure_ = std::move(handler); }
     // Stores Value, creating the file, the section or the key; replaces the file atomically; silent on failure
     // (the old file then stays as it was). Names or values that cannot be stored faithfully (line breaks,
     // NUL, "=" in the key, ...) write nothing.
@@ -38,7 +44,7 @@ public:
 private:
     std::string path_;
     std::string createFolder_;  // empty: the folder is never made here
-    Toolkit* tk_;
+    std::function<void()> onReadFailure_;
 };
 
 }  // namespace lumbra

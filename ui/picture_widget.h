@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "core/toolkit.h"
+#include "session/toolkit.h"
 #include "video/screens.h"
 #include "video/surface.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/toolkit.h"
+#include "session/toolkit.h"
 #include "session/frame_pacer.h"
 
 class QWidget;

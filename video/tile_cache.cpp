@@ -1,6 +1,5 @@
 // Decodes the two pattern tables into ready-made 8 x 8 tile pictures, so that every background tile and
 // every sprite is later one block copy. Paid once per opened cartridge.
-#include "core/toolkit.h"
 #include "video/tile_cache.h"
 
 namespace lumbra {
@@ -39,9 +38,7 @@ void DecodePicture(const std::array<uint8_t, 0x2000>& pattern, Surface& colour, 
 
 }  // namespace
 
-void BuildTileCache(const Machine& m, Screens& s, Toolkit& tk) {
-    // The one chance for waiting events to run; the decoding itself does not yield.
-    tk.Yield();
+void BuildTileCache(const Machine& m, Screens& s) {
     // Only the low 8 bits of a cell are pattern data.
     std::array<uint8_t, 0x2000> source;
     for (size_t a = 0; a < source.size(); ++a) source[a] = static_cast<uint8_t>(m.PpuMem[a] & 0xFF);

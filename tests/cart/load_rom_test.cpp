@@ -14,16 +14,13 @@
 
 #include "cart/cartridge.h"
 #include "fixtures.h"
-#include "recording_toolkit.h"
+#include "fresh_machine.h"
 
 namespace lumbra {
 namespace {
 
-using test::Message;
-using test::RecordingToolkit;
 using test::TempDir;
 
-const Message kSorry{"There is some fault trying to open the ROM", "Sorry", Icon::Critical};
 
 std::vector<uint8_t> Header(const char* sig, uint8_t marker, uint8_t prg, uint8_t chr, uint8_t f6 = 0,
                             uint8_t f7 = 0) {
@@ -47,7 +44,7 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
 struct ShapeCase {
     const char* name;
     std::vector<uint8_t> file;
-    bool result;
+    RomRead result;
     int32_t romSize;
     size_t bodyBytesPresent;  // how many bytes of Body() follow the header in the file
 };
@@ -57,13 +54,11 @@ class LoadRomShape : public ::testing::TestWithParam<ShapeCase> {};
 TEST_P(LoadRomShape, ReadsHeaderAndDataFromOffset16) {
     const ShapeCase& c = GetParam();
     TempDir dir;
-    RecordingToolkit tk;
     Cartridge cart;
     cart.RomLoaded = true;  // an earlier image stays "loaded" whatever the loader finds
     cart.RomData.assign(100, 0xEE);
 
-    EXPECT_EQ(LoadRom(cart, dir.Write("rom.nes", c.file), tk), c.result);
-    EXPECT_TRUE(tk.messages.empty()) << "a rejection is reported by the caller, not here";
+    EXPECT_EQ(LoadRom(cart, dir.Write("rom.nes", c.file)), c.result);
     EXPECT_TRUE(cart.RomLoaded);
     EXPECT_EQ(cart.RomSize, c.romSize);
     ASSERT_EQ(cart.RomData.size(), static_cast<size_t>(c.romSize));
@@ -92,22 +87,22 @@ constexpr int32_t k11 = 24576;  // one PRG and one CHR page
 INSTANTIATE_TEST_SUITE_P(
     Shapes, LoadRomShape,
     ::testing::Values(
-        ShapeCase{"OnePrgOneChr", Concat(Header("NES", 26, 1, 1), Body(k11)), true, k11, k11},
-        ShapeCase{"TwoPrgTwoChr", Concat(Header("NES", 26, 2, 2), Body(49152)), true, 49152, 49152},
-        ShapeCase{"LowerCaseSignature", Concat(Header("nes", 26, 1, 1), Body(k11)), false, k11, k11},
-        ShapeCase{"MarkerNot26", Concat(Header("NES", 27, 1, 1), Body(k11)), false, k11, k11},
-        ShapeCase{"NoPages", Header("NES", 26, 0, 0), true, 0, 0},
+        ShapeCase{"OnePrgOneChr", Concat(Header("NES", 26, 1, 1), Body(k11)), RomRead::Loaded, k11, k11},
+        ShapeCase{"TwoPrgTwoChr", Concat(Header("NES", 26, 2, 2), Body(49152)), RomRead::Loaded, 49152, 49152},
+        ShapeCase{"LowerCaseSignature", Concat(Header("nes", 26, 1, 1), Body(k11)), RomRead::NotInes, k11, k11},
+        ShapeCase{"MarkerNot26", Concat(Header("NES", 27, 1, 1), Body(k11)), RomRead::NotInes, k11, k11},
+        ShapeCase{"NoPages", Header("NES", 26, 0, 0), RomRead::Loaded, 0, 0},
         // 255 and 255 pages: the whole buffer exists (zero past the short file) before the header is judged.
-        ShapeCase{"MaxPagesShortFile", Concat(Header("NES", 26, 255, 255), Body(1000)), true, 6266880, 1000},
+        ShapeCase{"MaxPagesShortFile", Concat(Header("NES", 26, 255, 255), Body(1000)), RomRead::Loaded, 6266880, 1000},
         // A trainer is not skipped: its 512 bytes come first and the last 512 bytes of the file are not read.
-        ShapeCase{"TrainerFlag", Concat(Header("NES", 26, 1, 1, 0x04), Body(k11 + 512)), true, k11, k11},
+        ShapeCase{"TrainerFlag", Concat(Header("NES", 26, 1, 1, 0x04), Body(k11 + 512)), RomRead::Loaded, k11, k11},
         // The mapper number is not consulted.
-        ShapeCase{"AnyMapper", Concat(Header("NES", 26, 1, 1, 0xF1, 0xE0), Body(k11)), true, k11, k11},
-        ShapeCase{"LongerThanItsPages", Concat(Header("NES", 26, 1, 0), Body(20000)), true, 16384, 16384},
-        ShapeCase{"EmptyFile", {}, false, 0, 0},
-        ShapeCase{"OnlySignatureAndMarker", {'N', 'E', 'S', 26}, true, 0, 0},
+        ShapeCase{"AnyMapper", Concat(Header("NES", 26, 1, 1, 0xF1, 0xE0), Body(k11)), RomRead::Loaded, k11, k11},
+        ShapeCase{"LongerThanItsPages", Concat(Header("NES", 26, 1, 0), Body(20000)), RomRead::Loaded, 16384, 16384},
+        ShapeCase{"EmptyFile", {}, RomRead::NotInes, 0, 0},
+        ShapeCase{"OnlySignatureAndMarker", {'N', 'E', 'S', 26}, RomRead::Loaded, 0, 0},
         // "hello\n" names 111 PRG and 10 CHR pages: the whole buffer is made before the text is turned down.
-        ShapeCase{"TextFile", {'h', 'e', 'l', 'l', 'o', '\n'}, false, (10 + 2 * 111) * 8192, 0}),
+        ShapeCase{"TextFile", {'h', 'e', 'l', 'l', 'o', '\n'}, RomRead::NotInes, (10 + 2 * 111) * 8192, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FaultCase {
@@ -119,17 +114,15 @@ class LoadRomFault : public ::testing::TestWithParam<FaultCase> {};
 
 // Root reads any file whatever its permission bits, so an unreadable file is made as a directory
 // where the file should be and as a path under a regular file.
-TEST_P(LoadRomFault, ShowsSorryAndLeavesTheCartridgeAlone) {
+TEST_P(LoadRomFault, IsUnreadableAndLeavesTheCartridgeAlone) {
     TempDir dir;
-    RecordingToolkit tk;
     Cartridge cart;
     cart.Header.PrgPages = 1;
     cart.RomSize = 5;
     cart.RomData = {1, 2, 3, 4, 5};
     cart.RomLoaded = true;
 
-    EXPECT_FALSE(LoadRom(cart, GetParam().path(dir), tk));
-    EXPECT_EQ(tk.messages, std::vector<Message>{kSorry});
+    EXPECT_EQ(LoadRom(cart, GetParam().path(dir)), RomRead::Unreadable);
     EXPECT_TRUE(cart.RomLoaded);
     EXPECT_EQ(cart.RomSize, 5);
     EXPECT_EQ(cart.RomData, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
@@ -169,22 +162,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoadRom, RejectedFileLeavesAnEarlierLayoutInMemory) {
     TempDir dir;
-    RecordingToolkit tk;
     auto m = test::MakeMachine();
     Cartridge cart;
-    ASSERT_TRUE(LoadRom(cart, dir.Write("good.nes", Concat(Header("NES", 26, 1, 1), Body(k11))), tk));
-    SetupMapper0(cart, *m, tk);
+    ASSERT_EQ(LoadRom(cart, dir.Write("good.nes", Concat(Header("NES", 26, 1, 1), Body(k11)))), RomRead::Loaded);
+    ASSERT_EQ(SetupMapper0(cart, *m), std::nullopt);
     ASSERT_TRUE(cart.RomLoaded);
     const auto cpu = m->CpuMem;
     const auto ppu = m->PpuMem;
-    tk.messages.clear();
 
-    EXPECT_FALSE(LoadRom(cart, dir.Write("bad.nes", Concat(Header("NES", 27, 2, 2), Body(100))), tk));
-    EXPECT_FALSE(LoadRom(cart, dir.file("missing.nes"), tk));
+    EXPECT_EQ(LoadRom(cart, dir.Write("bad.nes", Concat(Header("NES", 27, 2, 2), Body(100)))), RomRead::NotInes);
+    EXPECT_EQ(LoadRom(cart, dir.file("missing.nes")), RomRead::Unreadable);
     EXPECT_EQ(m->CpuMem, cpu);
     EXPECT_EQ(m->PpuMem, ppu);
     EXPECT_TRUE(cart.RomLoaded);
-    EXPECT_EQ(tk.messages, std::vector<Message>{kSorry});  // only the missing file speaks
 }
 
 }  // namespace

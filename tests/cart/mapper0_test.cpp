@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "cart/cartridge.h"
-#include "recording_toolkit.h"
+#include "fresh_machine.h"
 
 namespace lumbra {
 namespace {
 
-using test::Message;
-using test::RecordingToolkit;
 
 constexpr Cell kSentinel = 0x1234;  // never a byte, so any write shows
 
@@ -30,7 +28,6 @@ protected:
         cart.RomData.resize(static_cast<size_t>(cart.RomSize));
         for (size_t i = 0; i < cart.RomData.size(); ++i) cart.RomData[i] = static_cast<uint8_t>(i ^ (i >> 8) ^ (i >> 13));
     }
-    RecordingToolkit tk;
     std::unique_ptr<Machine> m;
     Cartridge cart;
 };
@@ -41,11 +38,11 @@ struct LayoutCase {
 
 class Mapper0Layout : public Mapper0, public ::testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(Mapper0Layout, LaysPagesResetsAndReportsToTheMenus) {
+TEST_P(Mapper0Layout, LaysPagesAndResets) {
     const auto [prg, chr] = GetParam();
     Make(prg, chr);
     m->ResetUsesVector = true;  // so the reset shows: PC from the vector just laid out
-    SetupMapper0(cart, *m, tk);
+    EXPECT_EQ(SetupMapper0(cart, *m), std::nullopt);
 
     const size_t upper = prg == 1 ? 0 : 16384;  // one page is mirrored at $C000
     for (size_t n = 0; n < 16384; ++n) {
@@ -62,10 +59,6 @@ TEST_P(Mapper0Layout, LaysPagesResetsAndReportsToTheMenus) {
     EXPECT_EQ(m->RegPC, m->CpuMem[0xFFFC] + 256 * m->CpuMem[0xFFFD]);
     EXPECT_TRUE(m->FlagI);
     EXPECT_TRUE(cart.RomLoaded);
-    EXPECT_TRUE(tk.messages.empty());
-    EXPECT_EQ(tk.menuEnabled, (std::map<MenuItem, bool>{
-                                  {MenuItem::Start, true}, {MenuItem::Pause, false}, {MenuItem::Reset, false}}));
-    EXPECT_EQ(tk.menuChecked, (std::map<MenuItem, bool>{{MenuItem::Pause, false}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PageCounts, Mapper0Layout,
@@ -76,35 +69,31 @@ INSTANTIATE_TEST_SUITE_P(PageCounts, Mapper0Layout,
 
 struct RefusalCase {
     int prg, chr;
-    Message message;
+    MapperRefusal refusal;
 };
 
 class Mapper0Refusal : public Mapper0, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(Mapper0Refusal, ShowsTheFirstFailingCountAndTouchesNothing) {
+TEST_P(Mapper0Refusal, NamesTheFirstFailingCountAndTouchesNothing) {
     const RefusalCase& c = GetParam();
     Make(c.prg, c.chr);
     m->ResetUsesVector = true;
     m->RegPC = 0x4321;
     cart.RomLoaded = true;  // an earlier image still counts as loaded
-    SetupMapper0(cart, *m, tk);
-
-    EXPECT_EQ(tk.messages, std::vector<Message>{c.message});
+    EXPECT_EQ(SetupMapper0(cart, *m), c.refusal);
     EXPECT_TRUE(cart.RomLoaded);
     EXPECT_EQ(m->RegPC, 0x4321);  // no reset
-    EXPECT_TRUE(tk.menuEnabled.empty());
-    EXPECT_TRUE(tk.menuChecked.empty());
     for (int a = 0; a < kCpuMemStorage; ++a) ASSERT_EQ(m->CpuMem[a], kSentinel) << a;
     for (int a = 0; a < kPpuMemCells; ++a) ASSERT_EQ(m->PpuMem[a], kSentinel) << a;
 }
 
-Message Prg(int n) {
+MapperRefusal Prg(int n) {
     return {"Lumbra 32 don't know how to handle ROMs of Mapper 0 with " + std::to_string(n) + " PRG pages !",
-            "God Damn !...", Icon::Critical};
+            "God Damn !..."};
 }
-Message Chr(int n) {
+MapperRefusal Chr(int n) {
     return {"Lumbra 32 don't know how to handle ROMs of Mapper 0 with " + std::to_string(n) + " CHR pages !",
-            "Ó Fezes !", Icon::Critical};
+            "Ó Fezes !"};
 }
 
 INSTANTIATE_TEST_SUITE_P(PageCounts, Mapper0Refusal,
@@ -122,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(PageCounts, Mapper0Refusal,
 TEST_F(Mapper0, ShortBufferLaysZerosForTheMissingBytes) {
     Make(2, 1);
     cart.RomData.resize(20000);
-    SetupMapper0(cart, *m, tk);
+    SetupMapper0(cart, *m);
     EXPECT_EQ(m->CpuMem[0x8000 + 19999], cart.RomData[19999]);
     EXPECT_EQ(m->CpuMem[0x8000 + 20000], 0);
     EXPECT_EQ(m->CpuMem[0xFFFF], 0);
@@ -130,7 +119,7 @@ TEST_F(Mapper0, ShortBufferLaysZerosForTheMissingBytes) {
     EXPECT_EQ(m->PpuMem[0x1FFF], 0);
 
     cart.RomSize = 100;  // even a size below one page keeps every index inside the buffer
-    SetupMapper0(cart, *m, tk);
+    SetupMapper0(cart, *m);
     EXPECT_EQ(m->PpuMem[0x1FFF], cart.RomData[99]);
     EXPECT_EQ(m->PpuMem[0x1FFF - 100], 0);  // index -1
     EXPECT_TRUE(cart.RomLoaded);

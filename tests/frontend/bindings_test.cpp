@@ -78,7 +78,7 @@ TEST(Bindings, DefaultsAreTheKeyMapAndTheAgreedKeys) {
 TEST(Bindings, TheKeysSectionReplacesWhatItNamesAndSaveWritesEveryAction) {
     TempDir home;
     home.WriteText("lumbra32.ini", "[Keys]\r\nA=Q, Pad X\r\nRewind=None\r\nStart=typo\r\n");
-    const Ini ini(home.path().string(), nullptr);
+    const Ini ini(home.path().string());
     Bindings b;
     b.Load(ini);
     EXPECT_EQ(b.Describe(Action::A), "Q, Pad X");

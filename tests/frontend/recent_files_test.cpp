@@ -37,7 +37,7 @@ TEST(RecentFiles, NewestFirstWithoutDuplicatesAndAtMostFive) {
 
 TEST(RecentFiles, AnyFileNameRoundTripsThroughTheSettingsFile) {
     TempDir home;
-    const Ini ini(home.path().string(), nullptr);
+    const Ini ini(home.path().string());
     const Names names = {
         "/home/ana/roms/Block Catch.nes",
         " leading and trailing blanks\t",
@@ -59,14 +59,14 @@ TEST(RecentFiles, AnyFileNameRoundTripsThroughTheSettingsFile) {
     EXPECT_EQ(ini.ReadSetting(recent::kSection, "File3"), "");  // keys beyond the list are emptied
     // A fresh file holds only the keys of the list.
     TempDir fresh;
-    recent::Write(Ini(fresh.path().string(), nullptr), {"/only"});
+    recent::Write(Ini(fresh.path().string()), {"/only"});
     const auto bytes = ReadFile(fresh.file("lumbra32.ini"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "[Recent]\r\nFile1=/only\r\n");
 }
 
 TEST(RecentFiles, ReadSkipsEmptyAndRepeatedEntriesAndSurvivesAnUnreadableFile) {
     TempDir home;
-    const Ini ini(home.path().string(), nullptr);
+    const Ini ini(home.path().string());
     EXPECT_TRUE(recent::Read(ini).empty());  // no settings file
     home.WriteText("lumbra32.ini",
                    "[Options]\r\nFile1=/not/this\r\n[Recent]\r\nFile1=/a\r\nFile2=\r\nfile3=/a\r\nFile4=/b\r\n"
@@ -75,16 +75,16 @@ TEST(RecentFiles, ReadSkipsEmptyAndRepeatedEntriesAndSurvivesAnUnreadableFile) {
 
     TempDir other;
     std::filesystem::create_directory(other.file("lumbra32.ini"));  // cannot be read
-    RecordingToolkit tk;
-    const Ini unreadable(other.path().string(), &tk);
+    Ini unreadable(other.path().string());
+    bool failed = false;
+    unreadable.SetReadFailureHandler([&] { failed = true; });
     EXPECT_TRUE(recent::Read(unreadable).empty());
-    EXPECT_TRUE(tk.messages.empty());
-    EXPECT_FALSE(tk.ended);
+    EXPECT_FALSE(failed);
 }
 
 TEST(RecentFiles, RememberAndForgetKeepTheStoredList) {
     TempDir home;
-    const Ini ini(home.path().string(), nullptr);
+    const Ini ini(home.path().string());
     for (const char* name : {"/a", "/b", "/a", "/c"}) recent::Remember(ini, name);
     EXPECT_EQ(recent::Read(ini), (Names{"/c", "/a", "/b"}));
     recent::Forget(ini, "/a");

@@ -302,6 +302,36 @@ TEST_F(EmuTest, OpeningATextFileShowsOnlyTheOpenFailureAndResumesTheEarlierGame)
     EXPECT_GT(Counter16(m()), counterAtOpen);  // the earlier game ran on
 }
 
+// Once the image is laid out, Open sets the menus (Start on; Pause off and unticked; Reset off) and lets
+// waiting events run once before the tiles are decoded; a refused layout leaves the menus alone.
+TEST_F(EmuTest, OpenSetsTheMenusOnceLaidOutAndYieldsBeforeTheTilesAreDecoded) {
+    Boot();
+    std::vector<uint8_t> chr(8192, 0);
+    chr[0] = 0xFF;  // tile 0's top row: light grey once decoded
+    bool yieldedBeforeDecoding = false;
+    tk.onYield = [&] {
+        if (emu->cart().RomLoaded && emu->screens().Pat[0].Point(0, 0) == ColorFromBgr(0x808080)) {
+            yieldedBeforeDecoding = true;
+            EXPECT_EQ(tk.menuEnabled[MenuItem::Start], true);
+        }
+    };
+    obs.stopAfterFrames = 1;
+    tk.menuEnabled.clear();
+    tk.menuChecked.clear();
+    Open(PrgBuilder().At(0xC000, Count16()).Brk(0xC000), chr);
+    EXPECT_TRUE(yieldedBeforeDecoding);
+    EXPECT_EQ(emu->screens().Pat[0].Point(0, 0), ColorFromBgr(0xC0C0C0));
+
+    tk.onYield = nullptr;
+    tk.menuEnabled.clear();
+    const std::string refused = home.Write("three.nes", MakeInes(std::vector<uint8_t>(3 * 16384, 0), chr, 3));
+    tk.messages.clear();
+    emu->OpenRom(FileChoice{refused, "three.nes"});
+    EXPECT_EQ(tk.messages, (std::vector<Message>{{"Lumbra 32 don't know how to handle ROMs of Mapper 0 with 3 PRG pages !",
+                                                  "God Damn !...", Icon::Critical}}));
+    EXPECT_TRUE(tk.menuEnabled.empty());
+}
+
 TEST_F(EmuTest, SnapshotReplacesSnap001InTheProgramFolder) {
     Boot();
     emu->screens().Pant[0].SetPoint(0, 239, 0xFFFFFFFFu);

@@ -17,14 +17,11 @@
 #include <unistd.h>
 
 #include "fixtures.h"
-#include "recording_toolkit.h"
 
 namespace lumbra {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ProgramEnded;
-using test::RecordingToolkit;
 using test::TempDir;
 
 class IniTest : public ::testing::Test {
@@ -47,8 +44,13 @@ protected:
     }
 
     TempDir dir;
-    RecordingToolkit tk;
-    Ini ini{dir.path().string(), &tk};
+    // Counts the failed reads that reach the failure handler (the front end ends the program there).
+    int failures = 0;
+    Ini ini = [this] {
+        Ini i{dir.path().string()};
+        i.SetReadFailureHandler([this] { ++failures; });
+        return i;
+    }();
 };
 
 TEST_F(IniTest, PathIsTheFolderPlusTheFileName) {
@@ -57,8 +59,7 @@ TEST_F(IniTest, PathIsTheFolderPlusTheFileName) {
 
 TEST_F(IniTest, MissingFileReadsEmptyWithoutMessageAndCreatesNothing) {
     EXPECT_EQ(ini.ReadSetting("Options", "Resolution"), "");
-    EXPECT_TRUE(tk.messages.empty());
-    EXPECT_FALSE(tk.ended);
+    EXPECT_EQ(failures, 0);
     EXPECT_FALSE(Content());
 }
 
@@ -112,7 +113,7 @@ TEST_F(IniTest, ReadsAHandWrittenFileAsTheProfileReadDoes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ini.ReadSetting(c.section, c.key), c.expected) << c.section << " / " << c.key;
-    EXPECT_TRUE(tk.messages.empty());
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(IniTest, ValuesAreCutTo79Characters) {
@@ -149,7 +150,7 @@ TEST_P(IniWriteTest, WritesExactlyTheseBytes) {
     ini.WriteSetting(c.section, c.key, c.value);
     EXPECT_EQ(Content(), c.after);
     EXPECT_TRUE(Strays().empty());
-    EXPECT_TRUE(tk.messages.empty());
+    EXPECT_EQ(failures, 0);
 }
 
 const std::string kOther = "; mine\r\n[Other]\r\nx = 1 \r\n\r\n";
@@ -227,20 +228,20 @@ TEST_F(IniTest, Latin1BytesRoundTripUnchanged) {
 
 TEST_F(IniTest, AFolderInPlaceOfTheFileIsAReadError) {
     fs::create_directory(File());
-    EXPECT_THROW(ini.ReadSetting("Options", "Resolution"), ProgramEnded);
-    ASSERT_EQ(tk.messages.size(), 1u);
-    const test::Message expected{"There is an error in your INI file, please verify !", "Deu Pau, magrão",
-                                 Icon::Warning};
-    EXPECT_EQ(tk.messages[0], expected);
-    EXPECT_TRUE(tk.ended);
+    EXPECT_TRUE(ini.ReadValue("Options", "Resolution").failed);
+    EXPECT_EQ(failures, 0) << "a read that returns its status calls no handler";
+    EXPECT_EQ(ini.ReadSetting("Options", "Resolution"), "");
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(Ini(dir.path().string()).ReadSetting("Options", "Resolution"), "") << "no handler: read as empty";
 }
 
 TEST_F(IniTest, AFileWithoutReadPermissionIsAReadError) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permission bits say";
     Put("[Options]\r\nResolution=512x480\r\n");
     ASSERT_EQ(::chmod(File().c_str(), 0), 0);
-    EXPECT_THROW(ini.ReadSetting("Options", "Resolution"), ProgramEnded);
-    EXPECT_EQ(tk.messages.size(), 1u);
+    EXPECT_TRUE(ini.ReadValue("Options", "Resolution").failed);
+    EXPECT_EQ(ini.ReadSetting("Options", "Resolution"), "");
+    EXPECT_EQ(failures, 1);
     ini.WriteSetting("Options", "Resolution", "640x480");  // not replaced: its content could not be kept
     ::chmod(File().c_str(), 0600);
     EXPECT_EQ(Content(), "[Options]\r\nResolution=512x480\r\n");
@@ -252,16 +253,17 @@ TEST_F(IniTest, AWriteOverAnUnreadableFileIsSilentAndTouchesNothing) {
     ini.WriteSetting("Options", "Resolution", "256x240");
     EXPECT_TRUE(fs::is_directory(File()));
     EXPECT_TRUE(fs::exists(File() + "/keep"));
-    EXPECT_TRUE(tk.messages.empty());
+    EXPECT_EQ(failures, 0);
     EXPECT_TRUE(Strays().empty());
 }
 
 TEST_F(IniTest, AFolderThatIsAPlainFileReadsAsMissingAndWritesNothing) {
     const std::string notAFolder = dir.WriteText("plain", "not a folder");
-    Ini under(notAFolder, &tk);
+    Ini under(notAFolder);
+    under.SetReadFailureHandler([this] { ++failures; });
     EXPECT_EQ(under.ReadSetting("Options", "Resolution"), "");
     under.WriteSetting("Options", "Resolution", "256x240");
-    EXPECT_TRUE(tk.messages.empty());
+    EXPECT_EQ(failures, 0);
     const std::vector<uint8_t> b = test::ReadFile(notAFolder);
     EXPECT_EQ(std::string(b.begin(), b.end()), "not a folder");
 }
@@ -283,7 +285,7 @@ TEST_F(IniTest, AFailedWriteLosesNothing) {
     EXPECT_EQ(Content(), old);
     EXPECT_TRUE(Strays().empty());
     EXPECT_EQ(ini.ReadSetting("Options", "Resolution"), "512x480");
-    EXPECT_TRUE(tk.messages.empty());
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(IniTest, AReadOnlyFolderLosesNothing) {
@@ -310,7 +312,7 @@ TEST_F(IniTest, AReadOnlyFileIsLeftAloneAndALinkIsWrittenThrough) {
     ASSERT_EQ(::chmod(File().c_str(), 0444), 0);
     ini.WriteSetting("Options", "Resolution", "640x480");
     EXPECT_EQ(ini.ReadSetting("Options", "Resolution"), "512x480");
-    EXPECT_TRUE(tk.messages.empty());
+    EXPECT_EQ(failures, 0);
 
     ASSERT_EQ(::chmod(File().c_str(), 0644), 0);
     fs::rename(File(), dir.file("kept.ini"));

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include "fixtures.h"
-#include "recording_toolkit.h"
 #include "settings/ini.h"
 
 namespace lumbra {
@@ -119,14 +118,13 @@ TEST(SettingsFolder, WritableFolderNeedsTheWriteAndSearchBits) {
 
 TEST(SettingsFolder, IniMakesItsFolderAtTheFirstWriteOnlyWhenAsked) {
     TempDir base;
-    test::RecordingToolkit tk;
     const fs::path folder = base.path() / "config" / "lumbra32";
 
-    const Ini plain(folder.string(), &tk);
+    const Ini plain(folder.string());
     plain.WriteSetting("Options", "Frameskip", "2");
     EXPECT_FALSE(fs::exists(folder)) << "a folder given by the user is not made";
 
-    const Ini user(folder.string(), &tk, true);
+    const Ini user(folder.string(), true);
     EXPECT_EQ(user.ReadSetting("Options", "Frameskip"), "");
     EXPECT_FALSE(fs::exists(folder)) << "reading makes nothing";
     user.WriteSetting("Options", "Frameskip", "2");

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/machine.h"
-#include "core/toolkit.h"
+#include "session/toolkit.h"
 #include "fresh_machine.h"
 
 namespace lumbra::test {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "recording_toolkit.h"
+#include "fresh_machine.h"
 #include "video/tile_cache.h"
 
 namespace lumbra::test {
@@ -16,7 +16,7 @@ protected:
         m = MakeMachine();
         uint32_t seed = 777;
         for (int a = 0; a < 0x2000; ++a) m->PpuMem[a] = static_cast<Cell>(Next(seed) & 0xFF);
-        BuildTileCache(*m, s, tk);
+        BuildTileCache(*m, s);
     }
     static uint32_t Next(uint32_t& seed) {
         seed = seed * 1103515245u + 12345u;
@@ -56,7 +56,6 @@ protected:
             for (bool& b : column) b = false;
     }
 
-    RecordingToolkit tk;
     std::unique_ptr<Machine> m;
     Screens s;
 };

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Sprites, TransparentTileIsAWhiteSquareWithoutTheMaskAndInvisibleWithIt) {
     for (int a = 0x1000; a < 0x1010; ++a) m->PpuMem[a] = 0;  // tile 0 of table 1: all value 0
-    BuildTileCache(*m, s, tk);
+    BuildTileCache(*m, s);
     m->PpuCtrl = 0x08;
     Set({0, 30, 0, 0, 30});
     s.UseMask = true;

@@ -3,13 +3,12 @@
 
 #include <string>
 
-#include "recording_toolkit.h"
+#include "fresh_machine.h"
 #include "video/tile_cache.h"
 
 namespace lumbra {
 namespace {
 
-using test::RecordingToolkit;
 
 constexpr Pixel kWhite = 0xFFFFFFFFu, kLight = 0xFFC0C0C0u, kDark = 0xFF808080u, kBlack = 0xFF000000u;
 constexpr Pixel kShades[4] = {kWhite, kLight, kDark, kBlack};
@@ -37,7 +36,6 @@ TEST(Screens, PicturesStartClearedToTheirBackColours) {
 class TileCache : public ::testing::Test {
 protected:
     void SetUp() override { m = test::MakeMachine(); }
-    RecordingToolkit tk;
     std::unique_ptr<Machine> m;
     Screens s;
 };
@@ -53,7 +51,7 @@ TEST_F(TileCache, EveryPixelOfTheEightPictures) {
     m->PpuMem[0x0000] = 0x1FF;          // only the low byte of a cell counts...
     m->PpuMem[0x0008] = -1;             // ...in either plane
     m->PpuMem[0x2000] = 0xFF;           // not pattern data
-    BuildTileCache(*m, s, tk);
+    BuildTileCache(*m, s);
 
     for (int b = 0; b < 8; ++b) {
         const int t = b & 1;
@@ -92,7 +90,7 @@ TEST_P(TileCacheCase, ShadesMasksAndMirroring) {
         m->PpuMem[0x1000 * c.table + 16 * c.tile + r] = c.plane0;
         m->PpuMem[0x1000 * c.table + 16 * c.tile + r + 8] = c.plane1;
     }
-    BuildTileCache(*m, s, tk);
+    BuildTileCache(*m, s);
     const int x0 = (c.tile & 15) * 8, y0 = (c.tile & 240) / 2;
     for (int r = 0; r < 8; ++r)
         for (int col = 0; col < 8; ++col)
@@ -116,16 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // Tile 255 of table 1 is built from $1FF0-$1FFF and sits at (120, 120).
                       TileCase{"LastTileOfTable1", 1, 255, 0x10, 0x10, 1, 3, kBlack, kWhite}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(TileCache, YieldsOnceBeforeDecoding) {
-    m->PpuMem[0] = 0xFF;
-    bool decodedAtYield = true;
-    tk.onYield = [&] { decodedAtYield = s.Pat[0].Point(0, 0) != ColorFromBgr(0x808080); };
-    BuildTileCache(*m, s, tk);
-    EXPECT_EQ(tk.yields, 1);
-    EXPECT_FALSE(decodedAtYield);
-    EXPECT_EQ(s.Pat[0].Point(0, 0), kLight);
-}
 
 }  // namespace
 }  // namespace lumbra
