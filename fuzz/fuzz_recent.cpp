@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Folder folder;
     if (!lumbra::ReplaceFile(lumbra::SettingsPath(folder.path()), kOther)) return 0;
-    const lumbra::Ini ini(folder.path(), nullptr);
+    const lumbra::Ini ini(folder.path());
     lumbra::recent::Write(ini, list);
     if (lumbra::recent::Read(ini) != list) Fail("the list read back differs from the one written", input);
     if (ini.ReadSetting("Options", "Resolution") != "512x480") Fail("another setting changed", input);

@@ -98,7 +98,7 @@ TEST(RecentFiles, ProgramsWritingAtOnceDropNoEntryAndNoSetting) {
     // Five programs at once, each opening its own cartridge and storing its own setting again and again:
     // at the end every name is in the list once and every program's last setting is there.
     TempDir dir;
-    const Ini ini(dir.path().string(), nullptr);
+    const Ini ini(dir.path().string());
     constexpr int kPrograms = 5, kRounds = 30;
     int go[2];
     ASSERT_EQ(::pipe(go), 0);

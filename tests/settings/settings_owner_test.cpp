@@ -64,7 +64,7 @@ TEST(SettingsOwner, AFileOfAnotherUserBecomesTheSaversWithItsGroupAndModeWherePo
                                  ::setresgid(kUsersGroup, kUsersGroup, kUsersGroup) == 0 &&
                                  ::setresuid(kUser, kUser, kUser) == 0;
             if (!dropped) ::_exit(2);
-            Ini(dir.path().string(), nullptr).WriteSetting("Options", "Turn", "new");
+            Ini(dir.path().string()).WriteSetting("Options", "Turn", "new");
             ::_exit(0);
         }
         int status = 0;
