@@ -89,7 +89,7 @@ TEST_F(OptionsDialogTest, ControlsHaveTheirCaptionsAndDesignState) {
 TEST_F(OptionsDialogTest, AfterAFirstStartItFindsEveryKeyAndShowsTheSizeTheWindowDraws) {
     // The window's first start writes the settings before its load handler reads them.
     {
-        const Ini ini(home.path().string(), nullptr);
+        const Ini ini(home.path().string());
         ASSERT_TRUE(WriteFirstStartSettings(ini));
         EXPECT_FALSE(WriteFirstStartSettings(ini));  // once: a file is there now
     }
