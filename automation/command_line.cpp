@@ -348,6 +348,11 @@ std::string UsageText() {
     text += "\nAn option with a value given twice is refused (\"--trace given twice\"), except " + lists +
             ",\nwhose lists are joined.\n";
     text +=
+        "\nThe window's first start on a settings folder without lumbra32.ini writes a complete one, with\n"
+        "Limit Speed, Start at Reset Vector and Scale to Window on; an existing file is read as it is. The\n"
+        "headless program and a window started with --frames or --bench write none. Keys and gamepad\n"
+        "buttons are rebound in View > Controls... (section [Keys] of lumbra32.ini).\n";
+    text +=
         "\n"
         "Exit status: 0 done, 1 an output file could not be written or an expectation failed (one line on\n"
         "stderr each), 2 the cartridge could not be opened, 3 the emulation ended on a fatal message, 64 bad\n"

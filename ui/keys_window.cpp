@@ -4,39 +4,100 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "session/bindings.h"
 #include "ui/twips.h"
 
 namespace lumbra {
+
+namespace {
+
+// The keyboard keys of an action ("Z", "Z or Q"); "no key" when it has none.
+QString KeyNames(const Bindings& b, Action a) {
+    QStringList names;
+    for (const Input& in : b.InputsOf(a)) {
+        if (in.kind == Input::Kind::Key) names << QString::fromStdString(InputName(in));
+    }
+    return names.isEmpty() ? QString("no key") : names.join(" or ");
+}
+
+struct PadLine {
+    Action action;
+    const char* button;
+};
+// The designed lines, in their order: Select, Start, A, B, and the cross.
+constexpr PadLine kPadLines[] = {{Action::Select, "Select"}, {Action::Start, "Start"}, {Action::A, "Button A"},
+                                 {Action::B, "Button B"}};
+
+}  // namespace
+
+QString PadKeysLine(const Bindings& b, int index) {
+    if (index >= 0 && index < 4) return KeyNames(b, kPadLines[index].action) + " = " + kPadLines[index].button;
+    // The cross: "Cursor Keys" while each direction has its arrow key first, else the four keys in turn.
+    const Action dirs[4] = {Action::Up, Action::Down, Action::Left, Action::Right};
+    const int arrows[4] = {kKeyUp, kKeyDown, kKeyLeft, kKeyRight};
+    bool cursor = true;
+    QStringList keys;
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<Input>& in = b.InputsOf(dirs[i]);
+        cursor = cursor && !in.empty() && in.front() == KeyInput(arrows[i]);
+        keys << KeyNames(b, dirs[i]);
+    }
+    return (cursor ? QString("Cursor Keys") : keys.join(" / ")) + " = Pad";
+}
+
+QString ActionLines(const Bindings& b) {
+    QStringList lines;
+    lines << "Gamepad: " + QString::fromStdString(InputListText([&] {
+                 std::vector<Input> pad;
+                 for (const PadKey& k : KeyMap)
+                     for (const Input& in : b.InputsOf(static_cast<Action>(k.bit)))
+                         if (in.kind == Input::Kind::Pad) pad.push_back(in);
+                 return pad;
+             }())) +
+                 " (A, B, Select, Start, cross)";
+    for (const ActionInfo& info : kActions) {
+        if (IsPadAction(info.action)) continue;
+        lines << QString(info.name) + ": " + QString::fromStdString(b.Describe(info.action));
+    }
+    return lines.join("\n");
+}
 
 KeysWindow::KeysWindow(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle("Keys ...");
-    struct Item {
-        int left, top;
-        const char* text;
-    };
-    static const Item kLabels[] = {{360, 240, "A = Select"},
-                                   {360, 540, "S = Start"},
-                                   {1500, 240, "Z = Button A"},
-                                   {1500, 540, "X = Button B"},
-                                   {2820, 240, "Cursor Keys = Pad"}};
-    int i = 0;
-    int right = 0;
-    for (const Item& item : kLabels) {
-        auto* label = new QLabel(item.text, this);
-        label->setObjectName(QString("Label1_%1").arg(i++));
-        label->move(Px(item.left), Px(item.top));
-        label->adjustSize();  // the labels size themselves to their text
-        right = std::max(right, label->geometry().right());
+    // The designed places of the five pad lines, in twips.
+    static const QPoint kPlaces[5] = {{360, 240}, {360, 540}, {1500, 240}, {1500, 540}, {2820, 240}};
+    for (int i = 0; i < 5; ++i) {
+        pad_[i] = new QLabel(this);
+        pad_[i]->setObjectName(QString("Label1_%1").arg(i));
+        pad_[i]->move(Px(kPlaces[i].x()), Px(kPlaces[i].y()));
     }
-    // The designed size, widened when this desktop's font makes the last label longer than it was designed.
-    setFixedSize(std::max(Px(4350), right + 1 + Px(360)), Px(1725));
+    // Below the OK button: the program's own keys.
+    actions_ = new QLabel(this);
+    actions_->setObjectName("ActionKeys");
     ok_ = new QPushButton("OK", this);
     ok_->setObjectName("Boton_Aceptar");
     ok_->setGeometry(TwipsRect(1500, 1200, 1395, 375));
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::hide);
+    Refresh(Bindings());
+}
+
+void KeysWindow::Refresh(const Bindings& bindings) {
+    int right = 0;
+    for (int i = 0; i < 5; ++i) {
+        pad_[i]->setText(PadKeysLine(bindings, i));
+        pad_[i]->adjustSize();  // the labels size themselves to their text
+        right = std::max(right, pad_[i]->geometry().right());
+    }
+    actions_->setText(ActionLines(bindings));
+    actions_->move(Px(360), Px(1725));
+    actions_->adjustSize();
+    right = std::max(right, actions_->geometry().right());
+    // The designed size, widened when this desktop's font makes a line longer than it was designed, and as
+    // tall as the list of the program's keys needs.
+    setFixedSize(std::max(Px(4350), right + 1 + Px(360)), actions_->geometry().bottom() + 1 + Px(240));
 }
 
 }  // namespace lumbra

@@ -29,6 +29,7 @@
 #include "session/input_recorder.h"
 #include "ui/about_window.h"
 #include "ui/debug_tools_window.h"
+#include "ui/controls_window.h"
 #include "ui/debugger_window.h"
 #include "ui/default_skin.h"
 #include "ui/keys_window.h"
@@ -171,7 +172,7 @@ void MainWindow::BuildMenus() {
     recent_ = file->addMenu("Rece&nt");  // N: "Stop &Recording" has the R
     recent_->menuAction()->setObjectName("mnuRecent");
     connect(recent_, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
-    add(file, "mnutakeSnap", "Take Snapshot", {}, [this] { emu_.MenuSnapshot(); });
+    snapshot_ = add(file, "mnutakeSnap", "Take Snapshot", {}, [this] { emu_.MenuSnapshot(); });
     recordInput_ = add(file, "mnuRecordInput", "Record &Input...", {}, [this] { MenuRecordInput(); });
     stopRecording_ = add(file, "mnuStopRecording", "Stop &Recording", {}, [this] { StopRecording(); });
     stopRecording_->setEnabled(false);
@@ -202,6 +203,7 @@ void MainWindow::BuildMenus() {
 
     QMenu* view = menuBar()->addMenu("View");
     add(view, "mnuOpt", "Options", {}, [this] { emu_.MenuOptions(); });
+    add(view, "mnuControls", "Controls...", {}, [this] { ShowControls(); });
     QMenu* skin = view->addMenu("Skin");
     skin->menuAction()->setObjectName("mnuskin");
     add(skin, "mnuskinload", "Load...", {}, [this] { MenuSkinLoad(); });
@@ -277,7 +279,15 @@ void MainWindow::UpdateState() {
 void MainWindow::PollGamepads() {
     if (!gamepads_) return;
     GamepadEvents events;
-    events.button = [this](PadButton b, bool down) { emu_.GamepadButton(b, down); };
+    events.button = [this](PadButton b, bool down) {
+        // A press goes to the Controls window while it waits for one; releases always reach the game, so
+        // that nothing held before stays held.
+        if (padCapture_ && down) {
+            padCapture_(b);
+            return;
+        }
+        emu_.GamepadButton(b, down);
+    };
     events.released = [this] { emu_.ReleaseGamepad(); };
     events.driver = [this](const std::string& name) {
         StatusMessage(name.empty() ? "Gamepad disconnected" : "Gamepad: " + name);
@@ -555,7 +565,29 @@ void MainWindow::ShowOptions() {
 
 void MainWindow::ShowKeys() {
     if (!keys_) keys_ = new KeysWindow(this);
+    keys_->Refresh(emu_.bindings());
     keys_->exec();
+}
+
+void MainWindow::ShowControls() {
+    if (!controls_) {
+        controls_ = new ControlsWindow(
+            emu_, [this](ControlsWindow::PadCapture capture) { padCapture_ = std::move(capture); }, this);
+    }
+    controls_->exec();
+    ShowBoundShortcuts();
+}
+
+void MainWindow::ShowBoundShortcuts() {
+    // Take Snapshot shows the first key of the Snapshot action (F9 unless rebound). The key itself reaches
+    // the action through the bindings, which take it before any menu shortcut.
+    QKeySequence keys;
+    for (const Input& in : emu_.bindings().InputsOf(Action::Snapshot)) {
+        if (in.kind != Input::Kind::Key) continue;
+        keys = QKeySequence::fromString(QString::fromStdString(InputName(in)));
+        break;
+    }
+    snapshot_->setShortcut(keys);
 }
 
 void MainWindow::ShowAbout() {
@@ -697,6 +729,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         if (QScreen* s = screen()) gate_.SetRefreshRate(s->refreshRate());
         const bool wroteSettings = writesFirstSettings_ && WriteFirstStartSettings(emu_.ini());
         emu_.Load();
+        ShowBoundShortcuts();
         // Gamepads: SDL's game-controller layer, read from this window's event loop.
         gamepads_ = std::make_unique<Gamepads>();
         gamepadTimer_ = new QTimer(this);

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ui/qt_toolkit.h"
 
 class QAction;
+class QKeyEvent;
 class QTimer;
 class QLabel;
 class QMenu;
@@ -25,6 +27,7 @@ class PictureWidget;
 class DebuggerWindow;
 class DebugToolsWindow;
 class InputRecorder;
+class ControlsWindow;
 class KeysWindow;
 class OptionsDialog;
 
@@ -112,6 +115,11 @@ public:
     QLabel* loadedSkin() const { return image1_; }
     DebuggerWindow* debugger() const { return debugger_; }
     KeysWindow* keys() const { return keys_; }
+    // View > Controls...: the bindings window, modal, kept between showings.
+    void ShowControls();
+    // The menus' shortcut texts that come from the bindings.
+    void ShowBoundShortcuts();
+    ControlsWindow* controls() const { return controls_; }
     DebugToolsWindow* debugTools() const { return debugTools_; }
     // The status bar's state field ("Paused", "Recording") and message field.
     QLabel* stateLabel() const { return state_; }
@@ -160,6 +168,7 @@ private:
     bool writesFirstSettings_ = false;
     bool loadedSkinShown_ = false;  // the loaded skin is chosen (else the default one)
     QAction* start_ = nullptr;
+    QAction* snapshot_ = nullptr;
     QAction* pause_ = nullptr;
     QAction* reset_ = nullptr;
     QMenu* recent_ = nullptr;
@@ -178,6 +187,9 @@ private:
     QLabel* image2_ = nullptr;
     DebuggerWindow* debugger_ = nullptr;
     KeysWindow* keys_ = nullptr;
+    ControlsWindow* controls_ = nullptr;
+    // While the Controls window waits for a gamepad button, the gamepad's presses go there, not to the game.
+    std::function<void(PadButton)> padCapture_;
     OptionsDialog* options_ = nullptr;
     DebugToolsWindow* debugTools_ = nullptr;
     QAction* recordInput_ = nullptr;
@@ -210,6 +222,8 @@ private:
 // The front end's key code (session/bindings.h) of a Qt key pressed with these modifiers and, on X11, this
 // scan code (0: not known); 0 for a key the front end does not name.
 int KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers, quint32 scanCode);
+// The input (key code and Shift, Ctrl, Alt) of a key event; code 0 for a key the front end does not name.
+Input KeyInputOf(const QKeyEvent& key);
 // The front end's key code of a Qt key that drives the pad (a key of KeyMap), or 0 for any other key.
 int PadKeyCode(int qtKey);
 

@@ -41,7 +41,7 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
         const char* shortcut;
     };
     const Entry entries[] = {
-        {"Menu_File_Open", "&Open", "Ctrl+O"},  {"mnutakeSnap", "Take Snapshot", ""},
+        {"Menu_File_Open", "&Open", "Ctrl+O"},  {"mnutakeSnap", "Take Snapshot", "F9"},
         {"Menu_File_Exit", "&Exit", "Ctrl+Q"},  {"Menu_Emu_Start", "&Start", "F5"},
         {"Menu_Emu_Pause", "&Pause", "F7"},     {"Menu_Emu_Reset", "&Reset", ""},
         {"Menu_Emu_Stop", "Stop", "F12"},       {"mnuOpt", "Options", ""},
@@ -58,6 +58,7 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
         {"mnuRunAheadOff", "&Off", ""},
         {"mnuRunAhead1", "&1 frame", ""},
         {"mnuRunAhead2", "&2 frames", ""},
+        {"mnuControls", "Controls...", ""},
     };
     for (const Entry& e : entries) {
         QAction* a = Find(*s.window, e.name);
@@ -79,7 +80,7 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
     EXPECT_EQ(texts(bar[1]->menu()), QStringList({"&Start", "&Pause", "&Reset", "Stop", "", "Start at &Reset Vector",
                                                   "Limit &Speed (60 fps)", "Run &Ahead"}));
     EXPECT_EQ(texts(bar[2]->menu()),
-              QStringList({"Options", "Skin", "", "&Debugger", "Debug &Tools", "", "Scale to &Window", "&Full Screen"}));
+              QStringList({"Options", "Controls...", "Skin", "", "&Debugger", "Debug &Tools", "", "Scale to &Window", "&Full Screen"}));
     EXPECT_EQ(texts(bar[3]->menu()), QStringList({"&Keys", "&About"}));
 }
 
@@ -254,7 +255,10 @@ TEST(MainWindow, KeysWindowIsModalKeptAndClosedByOk) {
         WhenModal<KeysWindow>([&, round](KeysWindow* k) {
             seen[round] = k;
             if (round == 0) {
-                for (QLabel* l : k->findChildren<QLabel*>()) labels << l->text();
+                for (int i = 0; i < 5; ++i) labels << k->findChild<QLabel*>(QString("Label1_%1").arg(i))->text();
+                const QString actions = k->findChild<QLabel*>("ActionKeys")->text();
+                EXPECT_TRUE(actions.contains("Load State 3: 3\n")) << actions.toStdString();
+                EXPECT_TRUE(actions.contains("Rewind: Backspace, Pad LB")) << actions.toStdString();
                 EXPECT_EQ(k->windowTitle(), "Keys ...");
             }
             k->okButton()->click();
@@ -267,6 +271,17 @@ TEST(MainWindow, KeysWindowIsModalKeptAndClosedByOk) {
     EXPECT_EQ(labels,
               QStringList({"A = Select", "S = Start", "Z = Button A", "X = Button B", "Cursor Keys = Pad"}));
     EXPECT_EQ(seen[0]->findChild<QLabel*>("Label1_4")->pos(), QPoint(188, 16));
+    // The window documents the bindings in force: rebound keys show at the next showing.
+    Bindings& b = s.emu().bindings();
+    b.SetInputs(Action::A, {KeyInput('Q'), KeyInput('K')});
+    b.SetInputs(Action::Left, {KeyInput('J')});
+    EXPECT_EQ(PadKeysLine(b, 2), "Q or K = Button A");
+    EXPECT_EQ(PadKeysLine(b, 4), "Up / Down / J / Right = Pad");
+    WhenModal<KeysWindow>([&](KeysWindow* k) {
+        EXPECT_EQ(k->findChild<QLabel*>("Label1_2")->text(), "Q or K = Button A");
+        k->okButton()->click();
+    });
+    Find(*s.window, "Menu_Help_Keys")->trigger();
 }
 
 TEST(MainWindow, AboutIsAFreshModalWindowEachTime) {
