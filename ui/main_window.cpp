@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -24,6 +25,7 @@
 
 #include "desktop/first_start.h"
 #include "desktop/recent_files.h"
+#include "desktop/state_slots.h"
 #include "desktop/window_scale.h"
 #include "core/file_io.h"
 #include "session/input_recorder.h"
@@ -200,6 +202,7 @@ void MainWindow::BuildMenus() {
     const char* const aheadCaptions[3] = {"&Off", "&1 frame", "&2 frames"};
     for (int i = 0; i < 3; ++i)
         runAhead_[static_cast<size_t>(i)] = addCheckable(ahead, aheadNames[i], aheadCaptions[i], {}, [this, i] { emu_.MenuRunAhead(i); });
+    BuildStateMenus(emulation);
 
     QMenu* view = menuBar()->addMenu("View");
     add(view, "mnuOpt", "Options", {}, [this] { emu_.MenuOptions(); });
@@ -227,6 +230,78 @@ void MainWindow::BuildMenus() {
     QMenu* help = menuBar()->addMenu("&Help");
     add(help, "Menu_Help_Keys", "&Keys", {}, [this] { ShowKeys(); });
     add(help, "Menu_Help_About", "&About", {}, [this] { ShowAbout(); });
+}
+
+namespace {
+// The slot menus show their pictures at 64 pixels rather than at the small icon size of menus.
+class SlotMenuStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize) return 64;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+}  // namespace
+
+void MainWindow::BuildStateMenus(QMenu* emulation) {
+    emulation->addSeparator();
+    saveStates_ = emulation->addMenu("Save S&tate");
+    saveStates_->menuAction()->setObjectName("mnuSaveState");
+    loadStates_ = emulation->addMenu("Loa&d State");
+    loadStates_->menuAction()->setObjectName("mnuLoadState");
+    auto* style = new SlotMenuStyle;
+    style->setParent(this);
+    for (QMenu* menu : {saveStates_, loadStates_}) {
+        menu->setStyle(style);
+        const bool save = menu == saveStates_;
+        for (int slot = 1; slot <= kStateSlots; ++slot) {
+            QAction* a = menu->addAction(QString("&%1").arg(slot));
+            a->setObjectName(QString(save ? "mnuSaveState%1" : "mnuLoadState%1").arg(slot));
+            connect(a, &QAction::triggered, this, [this, save, slot] {
+                if (save) {
+                    emu_.MenuSaveState(slot);
+                } else {
+                    emu_.MenuLoadState(slot);
+                }
+            });
+        }
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::RefreshStateMenus);
+    }
+    connect(emulation, &QMenu::aboutToShow, this, [this] {
+        const bool enabled = emu_.StateCommandsEnabled();
+        saveStates_->menuAction()->setEnabled(enabled);
+        loadStates_->menuAction()->setEnabled(enabled);
+    });
+    // The keys (Shift+1..9 save, 1..9 load, as the bindings say) are the same commands.
+    for (int slot = 1; slot <= kStateSlots; ++slot) {
+        emu_.SetActionHandler(SaveStateAction(slot), [this, slot](bool pressed) {
+            if (pressed) emu_.MenuSaveState(slot);
+        });
+        emu_.SetActionHandler(LoadStateAction(slot), [this, slot](bool pressed) {
+            if (pressed) emu_.MenuLoadState(slot);
+        });
+    }
+}
+
+void MainWindow::RefreshStateMenus() {
+    const bool enabled = emu_.StateCommandsEnabled();
+    const QList<QAction*> saves = saveStates_->actions(), loads = loadStates_->actions();
+    for (int slot = 1; slot <= kStateSlots; ++slot) {
+        const SlotEntry e = ReadSlotEntry(slot, emu_.StateSlotPath(slot));
+        QIcon icon;
+        if (e.info && !e.info->thumbnail.empty()) {
+            const QImage picture(reinterpret_cast<const uchar*>(e.info->thumbnail.data()), e.info->thumbWidth,
+                                 e.info->thumbHeight, e.info->thumbWidth * 4, QImage::Format_RGB32);
+            icon = QIcon(QPixmap::fromImage(picture.copy()));
+        }
+        const QString text = QString::fromLocal8Bit(e.text.c_str());
+        for (QAction* a : {saves[slot - 1], loads[slot - 1]}) {
+            a->setText(text);
+            a->setIcon(icon);
+        }
+        saves[slot - 1]->setEnabled(enabled);
+        loads[slot - 1]->setEnabled(enabled && e.full);
+    }
 }
 
 void MainWindow::BuildStatusBar() {

@@ -80,6 +80,8 @@ public:
     void Halted() override;
     // A note in the status bar's message field, shown for kMessageSeconds.
     void StatusMessage(const std::string& text) override;
+    // A loaded state ended the recording: its file is finished as Stop Recording does.
+    void RecordingStopped() override { StopRecording(); }
     static constexpr int kMessageSeconds = 8;
 
     // File > Record Input: the pad's key changes from now on written to the file (false when it cannot be
@@ -160,6 +162,11 @@ private:
     void ShowSpeed();
     DebuggerWindow& Debugger();
     void MenuRecordInput();
+    // Emulation > Save State / Load State: each slot's entry says when it was saved (or that it is empty)
+    // and shows a small picture of the screen; both menus are disabled without a cartridge and in the
+    // debugger's step mode.
+    void BuildStateMenus(QMenu* emulation);
+    void RefreshStateMenus();
     void ShowDebugTools();
     void UpdateState();
 
@@ -172,6 +179,8 @@ private:
     QAction* pause_ = nullptr;
     QAction* reset_ = nullptr;
     QMenu* recent_ = nullptr;
+    QMenu* saveStates_ = nullptr;
+    QMenu* loadStates_ = nullptr;
     QAction* speedLimit_ = nullptr;
     QAction* resetVector_ = nullptr;
     QAction* scaleToWindow_ = nullptr;

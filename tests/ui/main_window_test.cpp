@@ -78,7 +78,7 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
     const QList<QAction*> bar = s.window->menuBar()->actions();
     EXPECT_EQ(texts(bar[0]->menu()), QStringList({"&Open", "Rece&nt", "Take Snapshot", "Record &Input...", "Stop &Recording", "", "&Exit"}));
     EXPECT_EQ(texts(bar[1]->menu()), QStringList({"&Start", "&Pause", "&Reset", "Stop", "", "Start at &Reset Vector",
-                                                  "Limit &Speed (60 fps)", "Run &Ahead"}));
+                                                  "Limit &Speed (60 fps)", "Run &Ahead", "", "Save S&tate", "Loa&d State"}));
     EXPECT_EQ(texts(bar[2]->menu()),
               QStringList({"Options", "Controls...", "Skin", "", "&Debugger", "Debug &Tools", "", "Scale to &Window", "&Full Screen"}));
     EXPECT_EQ(texts(bar[3]->menu()), QStringList({"&Keys", "&About"}));
@@ -269,7 +269,8 @@ TEST(MainWindow, KeysWindowIsModalKeptAndClosedByOk) {
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_FALSE(seen[0]->isVisible());
     EXPECT_EQ(labels,
-              QStringList({"A = Select", "S = Start", "Z = Button A", "X = Button B", "Cursor Keys = Pad"}));
+              QStringList({"A = Select", "S = Start", "Z = Button A", "X = Button B", "Cursor Keys = Pad",
+                           "1 ... 9 = Load State, Shift+1 ... 9 = Save State"}));
     EXPECT_EQ(seen[0]->findChild<QLabel*>("Label1_4")->pos(), QPoint(188, 16));
     // The window documents the bindings in force: rebound keys show at the next showing.
     Bindings& b = s.emu().bindings();
