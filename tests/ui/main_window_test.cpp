@@ -269,8 +269,7 @@ TEST(MainWindow, KeysWindowIsModalKeptAndClosedByOk) {
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_FALSE(seen[0]->isVisible());
     EXPECT_EQ(labels,
-              QStringList({"A = Select", "S = Start", "Z = Button A", "X = Button B", "Cursor Keys = Pad",
-                           "1 ... 9 = Load State, Shift+1 ... 9 = Save State"}));
+              QStringList({"A = Select", "S = Start", "Z = Button A", "X = Button B", "Cursor Keys = Pad"}));
     EXPECT_EQ(seen[0]->findChild<QLabel*>("Label1_4")->pos(), QPoint(188, 16));
     // The window documents the bindings in force: rebound keys show at the next showing.
     Bindings& b = s.emu().bindings();
