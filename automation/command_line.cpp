@@ -198,11 +198,9 @@ const Option kOptions[] = {
          error = Printable(error);
          return false;
      }},
-    {"--expect-ram", Takes::Text, "A=HH,...", "after the run, compare RAM cells (hex address 0-7FF = hex byte)",
-     [](RunOptions& o, const std::string& v, std::string& error) {
-         std::vector<RamExpectation> cells;
-         if (!ParseRamExpectations(v, cells, error)) return false;
-         o.expectRam.insert(o.expectRam.end(), cells.begin(), cells.end());
+    {"--expect-ram", Takes::Text, "A=HH,...", "after the run, compare RAM cells (hex address 0-7FF or a name = hex byte)",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.deferred.push_back({"--expect-ram", v});
          return true;
      },
      Repeats::Joined},
@@ -213,20 +211,131 @@ const Option kOptions[] = {
          error = "cannot read " + Printable(v);
          return false;
      }},
-    {"--break", Takes::Text, "HEX,...", "stop the run when the program counter reaches one of the addresses",
-     [](RunOptions& o, const std::string& v, std::string& error) {
-         for (const std::string_view item : SplitAtCommas(v)) {
-             const auto n = ParseNumber<int>(item, {.base = 16, .min = 0, .max = 0xFFFF});
-             if (!n.ok()) {
-                 error = "bad --break address \"" + PrintableCut(item) + "\" (hexadecimal 0-FFFF)";
-                 return false;
-             }
-             o.breaks.push_back(static_cast<uint16_t>(n.value));
-         }
+    {"--break", Takes::Text, "ADDR,...", "stop the run when the program counter reaches one of the addresses",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.deferred.push_back({"--break", v});
          return true;
      },
      Repeats::Joined},
+    {"--symbols", Takes::Path, "FILE", "load names from an ld65 .dbg, a .mlb or a .nl file",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.symbolFiles.push_back(v);
+         return true;
+     },
+     Repeats::Joined},
+    {"--trace-symbols", Takes::Nothing, "", "add the label of each traced address as a last column of --trace",
+     [](RunOptions& o, const std::string&, std::string&) {
+         o.traceSymbols = true;
+         return true;
+     }},
+    {"--break-on-read", Takes::Text, "WATCH", "stop when the program reads ADDR[-ADDR] (ppu: for picture memory)",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.deferred.push_back({"--break-on-read", v});
+         return true;
+     },
+     Repeats::Joined},
+    {"--break-on-write", Takes::Text, "WATCH", "stop when the program writes there; \" if EXPR\", \"@N\" (N-th hit)",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.deferred.push_back({"--break-on-write", v});
+         return true;
+     },
+     Repeats::Joined},
+    {"--break-if", Takes::Text, "EXPR", "stop before an instruction where EXPR holds, e.g. \"[score] >= $10\"",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.deferred.push_back({"--break-if", v});
+         return true;
+     },
+     Repeats::Joined},
+    {"--prg-ram", Takes::Nothing, "", "8 KiB of RAM at $6000-$7FFF for this run (off: writes there are dropped)",
+     [](RunOptions& o, const std::string&, std::string&) {
+         o.prgRam = true;
+         return true;
+     }},
+    {"--test-rom", Takes::Nothing, "", "run a test program that reports at $6000 (implies --prg-ram); exit with its result",
+     [](RunOptions& o, const std::string&, std::string&) {
+         o.testRom = true;
+         o.prgRam = true;
+         return true;
+     }},
+    {"--exit-on-write", Takes::Text, "ADDR", "end the run at the first write to ADDR; the value is the exit status",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.deferred.push_back({"--exit-on-write", v});
+         return true;
+     }},
+    {"--print-port", Takes::Text, "ADDR", "write every byte the program writes to ADDR on stdout",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.deferred.push_back({"--print-port", v});
+         return true;
+     }},
+    {"--frame-hashes", Takes::Path, "FILE", "write one line per drawn frame: frame number and picture hash",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.frameHashes = v;
+         return true;
+     }},
+    {"--expect-frame-hashes", Takes::Path, "FILE", "compare each drawn frame's hash with FILE; stop at the first difference",
+     [](RunOptions& o, const std::string& v, std::string& error) {
+         o.expectFrameHashes = v;
+         if (OpenRegularFile(v)) return true;
+         error = "cannot read " + Printable(v);
+         return false;
+     }},
 };
+
+// Loads the symbols (beside the ROM, then --symbols) and reads the options that take addresses.
+bool ResolveAddresses(RunOptions& o, std::string& error) {
+    o.symbols = std::make_shared<Symbols>();
+    if (!o.rom.empty()) {
+        const int pages = PrgPagesOf(o.rom);
+        std::vector<std::string> files = SymbolFilesBeside(o.rom);
+        files.insert(files.end(), o.symbolFiles.begin(), o.symbolFiles.end());
+        for (const std::string& f : files) {
+            std::vector<std::string> warnings;
+            o.symbols->LoadFile(f, pages, warnings);
+            for (const std::string& w : warnings) o.symbolWarnings.push_back("lumbra32: warning: " + Printable(w));
+        }
+    }
+    const Symbols* names = o.symbols.get();
+    for (const RunOptions::Deferred& d : o.deferred) {
+        std::string why;
+        if (d.option == "--expect-ram") {
+            std::vector<RamExpectation> cells;
+            if (!ParseRamExpectations(d.text, cells, error, names)) return false;
+            o.expectRam.insert(o.expectRam.end(), cells.begin(), cells.end());
+        } else if (d.option == "--break") {
+            for (const std::string_view item : SplitAtCommas(d.text)) {
+                const auto a = ParseAddress(item, names, 0, 0xFFFF, why);
+                if (!a) {
+                    error = "bad --break address \"" + PrintableCut(item) + "\" (" + why + "; hexadecimal 0-FFFF or a name)";
+                    return false;
+                }
+                o.breaks.push_back(static_cast<uint16_t>(*a));
+            }
+        } else if (d.option == "--exit-on-write" || d.option == "--print-port") {
+            const auto a = ParseAddress(d.text, names, 0, 0xFFFF, why);
+            if (!a) {
+                error = "bad " + d.option + " address \"" + Printable(d.text) + "\" (" + why + ")";
+                return false;
+            }
+            (d.option == "--exit-on-write" ? o.exitOnWrite : o.printPort) = *a;
+        } else {
+            std::optional<Watch> w;
+            if (d.option == "--break-if") {
+                if (auto e = Expression::Parse(d.text, names, why)) {
+                    w = Watch{.kind = WatchKind::Execute, .first = 0, .last = 0xFFFF};
+                    w->condition = std::move(*e);
+                }
+            } else {
+                w = ParseWatch(d.text, d.option == "--break-on-read" ? WatchKind::Read : WatchKind::Write, names, why);
+            }
+            if (!w) {
+                error = "bad " + d.option + " value \"" + Printable(d.text) + "\" (" + Printable(why) + ")";
+                return false;
+            }
+            o.watches.push_back(std::move(*w));
+        }
+    }
+    return true;
+}
 
 const Option* FindOption(const std::string& name) {
     for (const Option& option : kOptions)
@@ -246,7 +355,9 @@ std::vector<std::string> PathOptions() {
 bool RunOptions::HasRunOptions() const {
     return frames || resetVector || pc || !input.empty() || !trace.empty() || !dumpRam.empty() ||
            !snapshot.empty() || bench || !expectSnapshot.empty() || !expectRam.empty() || !compareTrace.empty() ||
-           !recordInput.empty() || !breaks.empty() || !loadState.empty() || !saveState.empty();
+           !recordInput.empty() || !breaks.empty() || !loadState.empty() || !saveState.empty() || !deferred.empty() ||
+           !symbolFiles.empty() || traceSymbols || prgRam || testRom || !frameHashes.empty() ||
+           !expectFrameHashes.empty();
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
@@ -319,7 +430,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::
         error = "the run options need a ROM (" + firstRunOption + " given without one)";
         return false;
     }
-    return true;
+    return ResolveAddresses(o, error);
 }
 
 std::string UsageText() {
@@ -357,7 +468,9 @@ std::string UsageText() {
         "Exit status: 0 done, 1 an output file could not be written or an expectation failed (one line on\n"
         "stderr each), 2 the cartridge could not be opened, 3 the emulation ended on a fatal message, 64 bad\n"
         "usage (a missing or unreadable file of expectations too, an output naming the file of an input or of\n"
-        "another output, or no display for the window).\n";
+        "another output, or no display for the window).\n"
+        "With --exit-on-write: the value written (0-255). With --test-rom: the test's result ($00-$7F), 124 when\n"
+        "--frames ran out first, 125 when the test asked for a reset ($81). A non-zero status of these wins over 1.\n";
     return text;
 }
 

@@ -2,12 +2,15 @@
 // The command line of both programs, lumbra32 [options] [ROM] and lumbra32 --headless ROM [options]: one
 // options struct, one table of options with their checks and messages, one usage text. Qt-free.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "automation/expectations.h"
+#include "debug/symbols.h"
+#include "debug/watchpoints.h"
 #include "video/bmp_reader.h"
 
 namespace lumbra {
@@ -46,10 +49,31 @@ struct RunOptions {
     std::string saveState;             // after the run, write the state reached to this file
     std::vector<uint16_t> breaks;      // PC breakpoints
 
+    // The program's names: the files beside the ROM, then each --symbols file, loaded once the command
+    // line is read (a file that cannot be read gives a warning line, never a failure).
+    std::vector<std::string> symbolFiles;
+    std::shared_ptr<Symbols> symbols;
+    std::vector<std::string> symbolWarnings;  // "lumbra32: warning: ..." lines the run prints first
+    bool traceSymbols = false;                // a label column in --trace
+    std::vector<Watch> watches;               // --break-on-read, --break-on-write, --break-if
+    std::optional<int32_t> exitOnWrite;       // the first write there ends the run, its value the status
+    std::optional<int32_t> printPort;         // bytes written there go to stdout
+    bool prgRam = false;                      // 8 KiB RAM at $6000-$7FFF
+    bool testRom = false;                     // the status protocol at $6000
+    std::string frameHashes;                  // one line per drawn frame: frame number and hash
+    std::string expectFrameHashes;            // compared frame by frame
+
+    // Texts of the options that take addresses, read once the symbols are loaded.
+    struct Deferred {
+        std::string option, text;
+    };
+    std::vector<Deferred> deferred;
+
     // True when any option of the run was given (the desktop program then needs a ROM too).
     bool HasRunOptions() const;
-    // True when the run ends by itself (--frames or --bench): the desktop program then ends after it.
-    bool Measured() const { return frames.has_value() || bench; }
+    // True when the run ends by itself (--frames, --bench, or a test program's report): the desktop program
+    // then ends after it.
+    bool Measured() const { return frames.has_value() || bench || exitOnWrite.has_value() || testRom; }
 };
 
 // Parses the arguments after the program's name. False with a one-line reason on a bad option or value;

@@ -52,20 +52,22 @@ std::optional<std::string> CompareSnapshot(const Surface& picture, int width, in
 
 // --- RAM ---------------------------------------------------------------------------------------------------
 
-bool ParseRamExpectations(std::string_view text, std::vector<RamExpectation>& out, std::string& error) {
+bool ParseRamExpectations(std::string_view text, std::vector<RamExpectation>& out, std::string& error,
+                          const Symbols* symbols) {
     out.clear();
     for (const std::string_view item : SplitAtCommas(text)) {
         const size_t eq = item.find('=');
-        const auto address = ParseNumber<int>(item.substr(0, eq == std::string_view::npos ? 0 : eq),
-                                              {.base = 16, .min = 0, .max = 0x7FF});
+        std::string why;
+        const auto address =
+            eq == std::string_view::npos ? std::nullopt : ParseAddress(item.substr(0, eq), symbols, 0, 0x7FF, why);
         const auto value = ParseNumber<int>(eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1),
                                             {.base = 16, .min = 0, .max = 0xFF});
-        if (!address.ok() || !value.ok()) {
+        if (!address || !value.ok()) {
             error = "bad --expect-ram item \"" + PrintableCut(item) +
-                    "\" (expected ADDR=HEX, ADDR 0-7FF and HEX 00-FF in hexadecimal)";
+                    "\" (expected ADDR=HEX, ADDR 0-7FF in hexadecimal or a name, HEX 00-FF in hexadecimal)";
             return false;
         }
-        out.push_back({address.value, value.value});
+        out.push_back({*address, value.value});
     }
     return true;
 }

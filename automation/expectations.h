@@ -13,6 +13,7 @@
 #include "core/cpu6502.h"
 #include "video/bmp_reader.h"
 #include "video/surface.h"
+#include "debug/symbols.h"
 
 namespace lumbra {
 
@@ -26,8 +27,10 @@ struct RamExpectation {
     int value = 0;
 };
 
-// Parses "0010=12,0011=00" (hexadecimal; addresses 0-7FF, values 00-FF). False with a reason otherwise.
-bool ParseRamExpectations(std::string_view text, std::vector<RamExpectation>& out, std::string& error);
+// Parses "0010=12,0011=00" (hexadecimal; addresses 0-7FF, values 00-FF); with symbols, an address may be a
+// name or a name plus an offset ("score=05,score+1=00"). False with a reason otherwise.
+bool ParseRamExpectations(std::string_view text, std::vector<RamExpectation>& out, std::string& error,
+                          const Symbols* symbols = nullptr);
 
 // "ram differs: $0010 expected 12, got 05; $0011 expected 00, got 01", every differing cell in the
 // order given.

@@ -31,6 +31,8 @@ const FileOption kFileOptions[] = {
     {"--input", false, &RunOptions::inputFile},
     {"--expect-snapshot", false, &RunOptions::expectSnapshot},
     {"--compare-trace", false, &RunOptions::compareTrace},
+    {"--frame-hashes", true, &RunOptions::frameHashes},
+    {"--expect-frame-hashes", false, &RunOptions::expectFrameHashes},
 };
 
 // The absolute path with every symbolic link resolved, a dangling one included (its target counts), and
@@ -88,6 +90,10 @@ std::vector<RunFile> RunFiles(const RunOptions& o, const std::string& settingsFo
     files.push_back({"the settings file", SettingsPath(settingsFolder), false});
     for (const FileOption& f : kFileOptions)
         if (!(o.*f.path).empty()) files.push_back({f.option, o.*f.path, f.output});
+    // The symbol files: those beside the cartridge and each --symbols file, all read.
+    if (!o.rom.empty())
+        for (const std::string& f : SymbolFilesBeside(o.rom)) files.push_back({"the symbol file", f, false});
+    for (const std::string& f : o.symbolFiles) files.push_back({"--symbols", f, false});
     return files;
 }
 

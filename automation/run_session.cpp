@@ -27,6 +27,12 @@ bool TraceWriter::BeforeInstruction(const Machine& m, int cyclesInCall) {
     // A failed write sets the stream's error flag, which the close reports.
     const std::string line = TraceLine(m, m.TotalCycles + static_cast<uint64_t>(cyclesInCall));
     std::fputs(line.c_str(), out_);
+    if (symbols_) {
+        if (const std::string* name = symbols_->LabelAt(m.RegPC)) {
+            std::fputs("  ", out_);
+            std::fputs(name->c_str(), out_);
+        }
+    }
     std::fputc('\n', out_);
     return true;
 }
@@ -55,24 +61,42 @@ RunSession::~RunSession() { Stop(); }
 bool RunSession::Begin(Emu& emu) {
     emu_ = &emu;
     emu.SetObserver(this);
+    for (const std::string& w : o_.symbolWarnings) std::fprintf(stderr, "%s\n", w.c_str());
+    std::fflush(stderr);
     if (o_.resetVector) emu.machine().ResetUsesVector = true;
+    if (o_.prgRam) emu.machine().PrgRam = true;
     for (const uint16_t address : o_.breaks) emu.breakpoints().Add(address);
+    for (const Watch& w : o_.watches) emu.watchpoints().Add(w);
+    if (o_.exitOnWrite || o_.printPort || o_.testRom) {
+        ports_ = std::make_unique<TestPorts>(emu, o_.exitOnWrite, o_.printPort, o_.testRom);
+        emu.dataHooks().Add(ports_.get());
+    }
     if (!o_.compareTrace.empty()) {
         // The command line found it readable; one that has gone since reads as an empty golden trace.
         traceComparer_ = std::make_unique<TraceComparer>(OpenRegularFile(o_.compareTrace));
+    }
+    if (!o_.expectFrameHashes.empty()) {
+        hashComparer_ = std::make_unique<FrameHashComparer>(OpenRegularFile(o_.expectFrameHashes));
     }
     if (!o_.recordInput.empty()) recorder_ = std::make_unique<InputRecorder>();
     return true;
 }
 
 bool RunSession::OpenOutputs(Emu& emu) {
+    if (!o_.frameHashes.empty()) {
+        hashFile_ = OpenForWriting(o_.frameHashes);
+        if (!hashFile_) {
+            ReportCannotWrite(o_.frameHashes);
+            return false;
+        }
+    }
     if (!o_.trace.empty()) {
         traceFile_ = OpenForWriting(o_.trace);
         if (!traceFile_) {
             ReportCannotWrite(o_.trace);
             return false;
         }
-        traceWriter_ = std::make_unique<TraceWriter>(traceFile_.get());
+        traceWriter_ = std::make_unique<TraceWriter>(traceFile_.get(), o_.traceSymbols ? o_.symbols.get() : nullptr);
         hooks_.Add(traceWriter_.get());
     }
     if (traceComparer_) hooks_.Add(traceComparer_.get());
@@ -95,6 +119,13 @@ void RunSession::BeforeOpen(Emu& emu) {
 
 bool RunSession::StopAtBreak(Emu& emu) {
     if (!o_.headless && !o_.Measured()) return false;
+    const auto& hit = emu.lastWatchHit();
+    if (hit) {
+        breakText_ = DescribeHit(*hit, emu.watchpoints().list(), o_.symbols.get()) + " after " +
+                     std::to_string(emu.framesCounted()) + " frames";
+        return true;
+    }
+    // The PC breakpoint's line stays as it always was (scripts read it): no name.
     char text[64];
     std::snprintf(text, sizeof text, "break at $%04X after %ld frames", emu.machine().RegPC & 0xFFFF,
                   emu.framesCounted());
@@ -117,6 +148,19 @@ void RunSession::Opened(Emu& emu) {
         stateRefused_ = true;
     }
     std::fflush(stderr);
+}
+
+void RunSession::FrameDrawn(Emu& emu) {
+    if (!hashFile_ && !hashComparer_) return;
+    const PicturePlace& p = emu.picturePlace();
+    const uint64_t hash = PictureHash(emu.screens().Pant[0], p.width, p.height);
+    // Numbered as --frames counts: the first frame is 1.
+    const long frame = emu.framesCounted();
+    if (hashFile_) {
+        std::fputs(FrameHashLine(frame, hash).c_str(), hashFile_.get());
+        std::fputc('\n', hashFile_.get());
+    }
+    if (hashComparer_ && !hashComparer_->Check(frame, hash)) emu.flags().Paused = true;
 }
 
 void RunSession::Started(Emu& emu) {
@@ -150,6 +194,14 @@ bool RunSession::Stop() {
     }
     recorder_.reset();
     traceWriter_.reset();
+    if (emu_ && ports_) emu_->dataHooks().Remove(ports_.get());
+    if (hashFile_) {
+        const bool failed = std::ferror(hashFile_.get()) != 0;
+        if (!hashFile_.Close() || failed) {
+            ReportCannotWrite(o_.frameHashes);
+            ok = false;
+        }
+    }
     if (!traceFile_) return ok;
     const bool failed = std::ferror(traceFile_.get()) != 0;
     const bool closed = traceFile_.Close() && !failed;
@@ -182,6 +234,7 @@ int RunSession::Finish() {
         std::fflush(stdout);
     }
     if (o_.bench) PrintBench(emu);
+    const std::optional<int> reported = ports_ ? ports_->Finish(emu.machine(), emu.framesCounted()) : std::nullopt;
 
     // The expectations, in this order; each that fails says how in one line.
     std::vector<std::string> failed;
@@ -193,9 +246,15 @@ int RunSession::Finish() {
     if (traceComparer_) {
         if (auto d = traceComparer_->Result()) failed.push_back(*d);
     }
+    if (hashComparer_) {
+        if (auto d = hashComparer_->Result(emu.framesCounted())) failed.push_back(*d);
+    }
     for (const std::string& line : failed) std::fprintf(stderr, "lumbra32: %s\n", line.c_str());
     std::fflush(stderr);
-    return failed.empty() ? status : 1;
+    if (!failed.empty()) status = 1;
+    // What a test program reported is the status, unless it passed and something else failed.
+    if (reported && *reported != 0) return *reported;
+    return status;
 }
 
 }  // namespace lumbra

@@ -16,18 +16,22 @@
 #include "automation/expectations.h"
 #include "session/input_recorder.h"
 #include "automation/measured_run.h"
+#include "automation/frame_hashes.h"
+#include "automation/test_protocols.h"
 
 namespace lumbra {
 
 // Writes one line per instruction before it runs:
 // "PPPP  BB BB BB  MNE OPERAND     A:XX X:XX Y:XX P:XX SP:XX CYC:N".
+// With symbols, each line ends in two spaces and the name of its address, when it has one.
 class TraceWriter : public TraceHook {
 public:
-    explicit TraceWriter(std::FILE* out) : out_(out) {}
+    explicit TraceWriter(std::FILE* out, const Symbols* symbols = nullptr) : out_(out), symbols_(symbols) {}
     bool BeforeInstruction(const Machine& m, int cyclesInCall) override;
 
 private:
     std::FILE* out_;
+    const Symbols* symbols_;
 };
 
 // The line TraceWriter writes for the machine's state and the cycles since the run started.
@@ -74,6 +78,7 @@ public:
 
 protected:
     void Started(Emu& emu) override;
+    void FrameDrawn(Emu& emu) override;
     void Counted(Emu& emu) override { ApplyInput(emu); }
 
 private:
@@ -95,6 +100,9 @@ private:
     HookList hooks_;
     std::unique_ptr<InputRecorder> recorder_;
     std::optional<std::string> breakText_;
+    std::unique_ptr<TestPorts> ports_;
+    CFile hashFile_;
+    std::unique_ptr<FrameHashComparer> hashComparer_;
 };
 
 // Prints "lumbra32: cannot write FILE" on stderr, the name escaped for the terminal.

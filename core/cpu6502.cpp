@@ -41,6 +41,30 @@ struct RealBus {
         return charged;
     }
 };
+// The console's bus for the hooked interpreter: each data access is also told to Machine::DataHook, with
+// the picture-memory cell of a data-port access taken before the access moves the port's address.
+struct HookedBus {
+    static constexpr bool kWaitLoops = true;
+    static int32_t PpuCell(const Machine& m, int32_t a, bool read) {
+        const auto u = static_cast<uint32_t>(a);
+        if (u < 0x2000 || u >= 0x4000 || (u & 7) != 7 || (read && m.VramReadSkip)) return -1;
+        return m.VramAddr & 0xFFFF;
+    }
+    static Cell Read(Machine& m, int32_t a) {
+        if (!m.DataHook) return RealBus::Read(m, a);
+        const int32_t ppu = PpuCell(m, a, true);
+        const Cell v = RealBus::Read(m, a);
+        m.DataHook->Read(m, a, v, ppu);
+        return v;
+    }
+    static int Write(Machine& m, int32_t a, int v) {
+        if (!m.DataHook) return RealBus::Write(m, a, v);
+        const int32_t ppu = PpuCell(m, a, false);
+        const int charged = RealBus::Write(m, a, v);
+        m.DataHook->Write(m, a, static_cast<Cell>(v), ppu);
+        return charged;
+    }
+};
 struct FlatBus {
     static constexpr bool kWaitLoops = false;
     L32_INLINE static Cell Read(Machine& m, int32_t a) { return m.CpuMem[a & 0xFFFF]; }
@@ -731,7 +755,7 @@ void BuildOpcodeTable(Machine& m) {
 
 CpuRun ExecuteCpu(Machine& m, int16_t budget) { return Run<RealBus, NoTrace>(m, budget, nullptr); }
 CpuRun ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook) {
-    return Run<RealBus, TraceHook>(m, budget, &hook);
+    return Run<HookedBus, TraceHook>(m, budget, &hook);
 }
 CpuRun ExecuteCpuFlat(Machine& m, int16_t budget) { return Run<FlatBus, NoTrace>(m, budget, nullptr); }
 

@@ -44,7 +44,9 @@ public:
     virtual bool BeforeInstruction(const Machine& m, int cyclesInCall) = 0;
 };
 // The same interpreter with a hook before every instruction (used by --trace and by breakpoints; the plain
-// one pays nothing). It runs every instruction of wait loops too, so the hook sees each of them.
+// one pays nothing). It runs every instruction of wait loops too, so the hook sees each of them. Its data
+// accesses also go to Machine::DataHook when one is set; during an access Machine holds the registers as
+// they were before the instruction (RegPC its address).
 CpuRun ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook);
 
 // The same interpreter over a flat 64 KiB memory: every data access reads or writes CpuMem[address] with no

@@ -7,6 +7,8 @@
 
 namespace lumbra {
 
+class DataAccessHook;
+
 // Every byte of the emulated machine lives in a 16-bit signed cell. The CPU only ever stores 0..255, but
 // the bus stores whatever 16-bit value it is given, so every place that uses a cell as an index masks it.
 using Cell = int16_t;
@@ -76,6 +78,12 @@ struct Machine {
 
     // "Reset Vector" option: when set, ResetCpu performs the chip's reset instead of nothing.
     bool ResetUsesVector = false;
+    // 8 KiB of RAM at $6000-$7FFF for test programs that report there (--prg-ram). Off: writes there are
+    // dropped like every other write to cartridge space.
+    bool PrgRam = false;
+    // Sees every data access of the hooked interpreter (watchpoints, test-program ports); the plain
+    // interpreter never looks at it.
+    DataAccessHook* DataHook = nullptr;
 
     // Totals over every interpreter call, for traces and benchmarks (not part of the emulated machine).
     uint64_t TotalCycles = 0;

@@ -14,6 +14,16 @@ Cell PadRead(Machine& m);
 // what $08xx-$1Fxx pages give). Does not charge the 513 cycles: the caller does.
 void SpriteDma(Machine& m, Cell value);
 
+// Told of each data access (loads, stores, both halves of a read-modify-write) by the hooked interpreter,
+// after the access. ppuAddress is the picture-memory cell a data-port access ($2007 and its mirrors) read or
+// wrote, and -1 for every other access (the dummy read after port 6 included).
+class DataAccessHook {
+public:
+    virtual ~DataAccessHook() = default;
+    virtual void Read(Machine& m, int32_t address, Cell value, int32_t ppuAddress) = 0;
+    virtual void Write(Machine& m, int32_t address, Cell value, int32_t ppuAddress) = 0;
+};
+
 // The address ranges are tested from the bottom up; the first that holds the address decides.
 inline Cell BusRead(Machine& m, int32_t address) {
     const uint32_t a = static_cast<uint32_t>(address);  // negative addresses become huge and read as 0
@@ -37,8 +47,11 @@ inline void BusWrite(Machine& m, int32_t address, Cell value, int& cycles) {
         cycles += 513;
     } else if (a == 0x4016) {
         m.PadShift = 1;
+    } else if (a >= 0x6000 && a < 0x8000 && m.PrgRam) {
+        m.CpuMem[a] = static_cast<Cell>(value & 0xFF);
     }
-    // $4000-$4013, $4015, $4017 (sound and the second pad), $4018 up and anything outside: ignored.
+    // $4000-$4013, $4015, $4017 (sound and the second pad), $4018 up (but RAM at $6000-$7FFF when PrgRam is
+    // on) and anything outside: ignored.
 }
 
 // The bus operations as the rest of the system names them. WriteMem's DMA charge goes to CycleCount,

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/cpu6502.h"
+#include "core/nes_hardware.h"
+#include "debug/watchpoints.h"
 
 namespace lumbra {
 
@@ -55,24 +57,89 @@ private:
     std::vector<TraceHook*> hooks_;
 };
 
-// The run loop's hook: breakpoints first, then the run's own hook. Says why it stopped the interpreter.
+// Several data-access hooks in a row (watchpoints, the test programs' ports), each told of every access.
+class DataHookList : public DataAccessHook {
+public:
+    void Add(DataAccessHook* hook) { hooks_.push_back(hook); }
+    void Remove(DataAccessHook* hook) { std::erase(hooks_, hook); }
+    bool empty() const { return hooks_.empty(); }
+    void Read(Machine& m, int32_t address, Cell value, int32_t ppuAddress) override {
+        for (DataAccessHook* h : hooks_) h->Read(m, address, value, ppuAddress);
+    }
+    void Write(Machine& m, int32_t address, Cell value, int32_t ppuAddress) override {
+        for (DataAccessHook* h : hooks_) h->Write(m, address, value, ppuAddress);
+    }
+
+private:
+    std::vector<DataAccessHook*> hooks_;
+};
+
+// The run loop's hook: breakpoints and watchpoints first, then the run's own hook. Says why it stopped the
+// interpreter.
 class RunHook : public TraceHook {
 public:
-    enum class Stop { None, Breakpoint, Hook };
+    enum class Stop { None, Breakpoint, Hook, Watch };
 
     Breakpoints points;
+    Watchpoints watches;
+    // The run's data-access hooks (the test programs' ports); the watchpoints are told of accesses too.
+    DataHookList data;
     TraceHook* next = nullptr;
     Stop stop = Stop::None;
+    // Set by a data-access hook to end the run after the instruction that made the access.
+    bool endAsked = false;
+    // The watch hit of the last Stop::Watch.
+    std::optional<WatchHit> lastHit;
 
-    bool active() const { return next != nullptr || points.anyEnabled(); }
+    bool active() const {
+        return next != nullptr || points.anyEnabled() || watches.anyData() || watches.anyExecute() || !data.empty();
+    }
+    // What the interpreter tells of data accesses while this hook is active: null when nothing looks.
+    DataAccessHook* DataAccess() {
+        if (watches.anyData() && data.empty()) return &watches;
+        if (!watches.anyData() && !data.empty()) return &data;
+        if (watches.anyData()) {
+            both_.Clear(&watches, &data);
+            return &both_;
+        }
+        return nullptr;
+    }
+    // After an interpreter call that ran its budget out: an end or a watch hit asked for by its last
+    // instruction stops the run there.
+    void AfterCall() {
+        if (stop != Stop::None) return;
+        if (endAsked) {
+            endAsked = false;
+            stop = Stop::Hook;
+        } else if (watches.pending()) {
+            lastHit = watches.TakeHit();
+            stop = Stop::Watch;
+        }
+    }
     // The next instruction runs even at a breakpoint.
     void PassNext() { passNext_ = true; }
     bool BeforeInstruction(const Machine& m, int cyclesInCall) override {
+        // Asked for during the previous instruction: the run stops after it.
+        if (endAsked) {
+            endAsked = false;
+            stop = Stop::Hook;
+            return false;
+        }
+        if (watches.pending()) {
+            lastHit = watches.TakeHit();
+            stop = Stop::Watch;
+            return false;
+        }
         if (passNext_) {
             // The instruction a breakpoint stopped at runs when the run goes on.
             passNext_ = false;
         } else if (points.Hit(m.RegPC)) {
             stop = Stop::Breakpoint;
+            passNext_ = true;
+            return false;
+        } else if (watches.anyExecute() && watches.CheckInstruction(m)) {
+            lastHit = watches.TakeHit();
+            stop = Stop::Watch;
             passNext_ = true;
             return false;
         }
@@ -84,6 +151,27 @@ public:
     }
 
 private:
+    // The watchpoints and the run's hooks together.
+    class Both : public DataAccessHook {
+    public:
+        void Clear(DataAccessHook* a, DataAccessHook* b) {
+            a_ = a;
+            b_ = b;
+        }
+        void Read(Machine& m, int32_t address, Cell value, int32_t ppu) override {
+            a_->Read(m, address, value, ppu);
+            b_->Read(m, address, value, ppu);
+        }
+        void Write(Machine& m, int32_t address, Cell value, int32_t ppu) override {
+            a_->Write(m, address, value, ppu);
+            b_->Write(m, address, value, ppu);
+        }
+
+    private:
+        DataAccessHook* a_ = nullptr;
+        DataAccessHook* b_ = nullptr;
+    };
+    Both both_;
     bool passNext_ = false;
 };
 

@@ -47,6 +47,8 @@ public:
     virtual void LoopEntered(Emu&) {}
     // Each time the scanline counter reaches 8 (a frame, drawn or skipped), after the frame step.
     virtual void FrameCounted(Emu&) {}
+    // After each drawn frame (its picture complete in Pant(0)), before FrameCounted.
+    virtual void FrameDrawn(Emu&) {}
     // At the end of every block, with the scanline counter it reached, before the loop looks at Paused.
     virtual void BlockDone(Emu&, int /*scanLine*/) {}
     // When RegPC reaches an enabled breakpoint, before that instruction runs. True: the run ends there at
@@ -194,6 +196,14 @@ public:
     TraceHook* trace() const { return hook_.next; }
     // PC breakpoints; the hooked interpreter runs only while one is enabled or a trace is set.
     Breakpoints& breakpoints() { return hook_.points; }
+    // Watchpoints (stop like breakpoints; the hooked interpreter runs while one is enabled) and the hit
+    // of the last stop at one.
+    Watchpoints& watchpoints() { return hook_.watches; }
+    const std::optional<WatchHit>& lastWatchHit() const { return hook_.lastHit; }
+    // Hooks told of every data access (the hooked interpreter runs while one is added); one may set
+    // EndAfterAccess() to end the run after the instruction that made the access.
+    DataHookList& dataHooks() { return hook_.data; }
+    void EndAfterAccess() { hook_.endAsked = true; }
 
     // Frames counted since the program started: each time a run loop's scanline counter reaches 8, in
     // every loop (the count --frames and --input use).
@@ -270,6 +280,8 @@ private:
     void ShowOwnScreens();
     void MenuRunAheadTicks();
     int16_t Execute(int16_t budget);
+    TraceHook* BeginCpuCall();
+    void EndCpuCall(TraceHook* hook);
     void ReportFault(CpuStop why);
     void RefreshDebugger(LoopState& st);
     void RefreshDebuggerOnFrame(LoopState& st);

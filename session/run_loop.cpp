@@ -23,10 +23,25 @@ std::string JoinLines(const std::array<std::string, 7>& lines) {
 }  // namespace
 
 int16_t Emu::Execute(int16_t budget) {
-    // Decided once per call, never per instruction: the plain interpreter pays nothing for breakpoints.
-    const CpuRun run = console_->RunCpu(budget, hook_.active() ? &hook_ : nullptr);
+    TraceHook* hook = BeginCpuCall();
+    const CpuRun run = console_->RunCpu(budget, hook);
+    EndCpuCall(hook);
     if (IsFault(run.stop)) ReportFault(run.stop);
     return run.left;
+}
+
+// Decided once per call, never per instruction: the plain interpreter pays nothing for breakpoints and
+// watchpoints. With the hook, the watchpoints and the run's data hooks see the data accesses.
+TraceHook* Emu::BeginCpuCall() {
+    if (!hook_.active()) return nullptr;
+    machine().DataHook = hook_.DataAccess();
+    return &hook_;
+}
+
+void Emu::EndCpuCall(TraceHook* hook) {
+    if (!hook) return;
+    machine().DataHook = nullptr;
+    hook_.AfterCall();
 }
 
 // The emulated program reached an instruction that cannot run: the message, then the end of the program.
@@ -223,7 +238,9 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
         const LoopStep end = DebuggerBlock(st, true);
         if (end != LoopStep::Block) return end;
     } else {
-        const CpuRun run = console_->RunBlockCpu(f_.CyclesPerLine, hook_.active() ? &hook_ : nullptr);
+        TraceHook* hook = BeginCpuCall();
+        const CpuRun run = console_->RunBlockCpu(f_.CyclesPerLine, hook);
+        EndCpuCall(hook);
         if (IsFault(run.stop)) ReportFault(run.stop);
         if (hook_.stop != RunHook::Stop::None) {
             if (CpuStopped(st) == LoopStep::Leave) return LoopStep::Leave;
@@ -304,6 +321,7 @@ void Emu::ShowOwnScreens() {
 // After the console has drawn a frame: the presentation, and the debugger's view under the Run command.
 void Emu::PresentFrame(LoopState& st) {
     Present(st.sizeText);
+    if (observer_) observer_->FrameDrawn(*this);
     if (f_.DebugCommand == 2) RefreshDebuggerOnFrame(st);
 }
 
