@@ -35,6 +35,15 @@ const FileOption kFileOptions[] = {
     {"--expect-frame-hashes", false, &RunOptions::expectFrameHashes},
 };
 
+// The options that may name several files, all read.
+struct FileListOption {
+    const char* option;
+    std::vector<std::string> RunOptions::*paths;
+};
+const FileListOption kFileListOptions[] = {
+    {"--symbols", &RunOptions::symbolFiles},
+};
+
 // The absolute path with every symbolic link resolved, a dangling one included (its target counts), and
 // "." and ".." taken out. Parts that do not exist are kept as written.
 fs::path Resolved(const std::string& path) {
@@ -93,13 +102,15 @@ std::vector<RunFile> RunFiles(const RunOptions& o, const std::string& settingsFo
     // The symbol files: those beside the cartridge and each --symbols file, all read.
     if (!o.rom.empty())
         for (const std::string& f : SymbolFilesBeside(o.rom)) files.push_back({"the symbol file", f, false});
-    for (const std::string& f : o.symbolFiles) files.push_back({"--symbols", f, false});
+    for (const FileListOption& l : kFileListOptions)
+        for (const std::string& f : o.*l.paths) files.push_back({l.option, f, false});
     return files;
 }
 
 std::vector<std::string> CheckedFileOptions() {
     std::vector<std::string> names;
     for (const FileOption& f : kFileOptions) names.push_back(f.option);
+    for (const FileListOption& f : kFileListOptions) names.push_back(f.option);
     return names;
 }
 

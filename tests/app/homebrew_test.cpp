@@ -122,6 +122,13 @@ TEST_F(HomebrewTest, SymbolFilesThatCannotBeReadAreWarningsNotFailures) {
     EXPECT_EQ(r.err, "lumbra32: warning: " + dir.file("game.mlb") + ":2: expected TYPE:ADDRESS:NAME\n" +
                          "lumbra32: warning: cannot read " + dir.file("missing.dbg") + "\n");
     EXPECT_EQ(r.out, "break at $C047 after 2 frames\n");
+    // Symbol files are inputs: no output may name one.
+    for (const auto& [option, file] : {std::pair{"--trace", dir.file("game.mlb")}, {"--frame-hashes", dir.file("extra.nl")}}) {
+        const auto clash = Run(dir.file("game.nes"), {"--frames", "1", "--symbols", dir.file("extra.nl"), option, file});
+        EXPECT_EQ(clash.status, 64) << option;
+        EXPECT_NE(clash.err.find(std::string(option) + " and "), std::string::npos) << clash.err;
+        EXPECT_NE(ReadFile(file).size(), 0u);
+    }
 }
 
 TEST_F(HomebrewTest, FrameHashesCheckARunFrameByFrame) {
