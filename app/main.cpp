@@ -17,6 +17,13 @@
 #include "app/desktop.h"
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps caches it never frees; a window that ends at once on a fatal message (std::exit from
+// inside the event loop) still holds them. They are not this program's leak, so a sanitizer build of the
+// program does not report them and ends with its own status.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 #ifdef LUMBRA_HAVE_GUI
 namespace {
 
