@@ -134,7 +134,7 @@ std::string EncodeStateFile(const StateFileInfo& info, const Surface& drawing, s
     Put<int64_t>(out, info.savedAt);
     Put<uint16_t>(out, kThumbWidth);
     Put<uint16_t>(out, kThumbHeight);
-    PutBlock(out, Compress(Thumbnail(drawing), 19));
+    PutBlock(out, Compress(Thumbnail(drawing)));
     Put<uint32_t>(out, static_cast<uint32_t>(raw.size()));
     PutBlock(out, Compress(raw));
     const Sha256Digest sum = Sha256Of({reinterpret_cast<const uint8_t*>(out.data()), out.size()});
