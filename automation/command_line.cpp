@@ -462,7 +462,8 @@ std::string UsageText() {
         "\nThe window's first start on a settings folder without lumbra32.ini writes a complete one, with\n"
         "Limit Speed, Start at Reset Vector and Scale to Window on; an existing file is read as it is. The\n"
         "headless program and a window started with --frames or --bench write none. Keys and gamepad\n"
-        "buttons are rebound in View > Controls... (section [Keys] of lumbra32.ini).\n";
+        "buttons are rebound in View > Controls... (section [Keys] of lumbra32.ini). Take Snapshot writes\n"
+        "snap001.bmp, or numbered and as PNG with the settings Snapshot Numbering and Snapshot Format.\n";
     text +=
         "\n"
         "Exit status: 0 done, 1 an output file could not be written or an expectation failed (one line on\n"

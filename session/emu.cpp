@@ -2,12 +2,15 @@
 #include "session/emu.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 #include "core/parse_number.h"
 #include "session/input_recorder.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_folder.h"
 #include "video/bmp_writer.h"
+#include "video/png_file.h"
 #include "video/tile_cache.h"
 
 namespace lumbra {
@@ -251,18 +254,44 @@ void Emu::MenuScaleToWindow() {
 }
 
 std::string Emu::SnapshotPath() const {
-    std::string path = home_;
-    if (!path.empty() && path.back() != '/') path += '/';
-    return path + "snap001.bmp";
+    std::string folder = home_;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const bool png = ini_.ReadSetting(setting::kSection, setting::kSnapshotFormat) == setting::kPng;
+    const char* extension = png ? ".png" : ".bmp";
+    if (ini_.ReadSetting(setting::kSection, setting::kSnapshotNumbering) != setting::kOn)
+        return folder + "snap001" + extension;
+    // The lowest number whose name nothing holds yet (a file, a folder, a dangling link); none when all
+    // of 001 to 999 are taken.
+    for (int n = 1; n <= kMaxSnapshots; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "snap%03d", n);
+        const std::string path = folder + name + extension;
+        std::error_code ec;
+        const std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
+        if (st.type() == std::filesystem::file_type::not_found) return path;
+    }
+    return {};
 }
 
 void Emu::MenuSnapshot() {
-    // The persistent image of the drawing picture at its current size; every snapshot replaces the last.
-    // One that cannot be written says so: a silent failure would look like success.
+    // The persistent image of the drawing picture at its current size, as one file replaced each time or
+    // as the next numbered file. The status bar names the file written; one that cannot be written says
+    // so in a box: a silent failure would look like success.
     if (createHome_) MakeUserFolder(home_);
     const std::string path = SnapshotPath();
-    if (!WriteBmp(screens().Pant[0], place_.width, place_.height, path.c_str()))
+    if (path.empty()) {
+        tk_.MessageBox(SnapshotsFullText(home_), kAppTitle, Icon::Critical);
+        return;
+    }
+    if (!WritePicture(screens().Pant[0], place_.width, place_.height, path)) {
         tk_.MessageBox(SnapshotFailedText(path), kAppTitle, Icon::Critical);
+        return;
+    }
+    tk_.StatusMessage("Snapshot written to " + path);
+}
+
+std::string SnapshotsFullText(const std::string& folder) {
+    return "No snapshot was written: snap001 to snap999 are all taken in " + folder + ".";
 }
 
 std::string SnapshotFailedText(const std::string& path) {

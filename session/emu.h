@@ -185,7 +185,10 @@ public:
     bool DirtyRect() const { return dirtyRect_; }
     // Place and size of the screen pictures as ConfigurarVideo left them.
     const PicturePlace& picturePlace() const { return place_; }
+    // The file the next Take Snapshot writes ("Snapshot Numbering", "Snapshot Format"); empty when every
+    // numbered name is taken.
     std::string SnapshotPath() const;
+    static constexpr int kMaxSnapshots = 999;
     // Depth of nested run loops now active.
     int loopDepth() const { return depth_; }
 
@@ -353,6 +356,7 @@ int16_t CyclesFromSetting(const std::string& text);
 // The texts of the boxes that report a snapshot that could not be written and a skin picture that could not
 // be read, naming the file (both titled with the application's title).
 std::string SnapshotFailedText(const std::string& path);
+std::string SnapshotsFullText(const std::string& folder);
 std::string SkinFailedText(const std::string& path);
 
 }  // namespace lumbra

@@ -17,6 +17,11 @@ inline constexpr const char* kResetVector = "Reset Vector";
 // The options of the window's menus (missing reads as off).
 inline constexpr const char* kSpeedLimit = "Speed Limit";
 inline constexpr const char* kScaleToWindow = "Scale To Window";
+// Take Snapshot: "Uses" numbers the files (snap001, snap002, ... the lowest number not yet taken; missing:
+// one file, snap001, replaced each time), and "PNG" writes PNG pictures (missing or anything else: BMP).
+inline constexpr const char* kSnapshotNumbering = "Snapshot Numbering";
+inline constexpr const char* kSnapshotFormat = "Snapshot Format";
+inline constexpr const char* kPng = "PNG";
 // Run-ahead: "1" or "2" frames; anything else (missing, "Off") is off.
 inline constexpr const char* kRunAhead = "Run Ahead";
 inline constexpr const char* kRunAheadOff = "Off";

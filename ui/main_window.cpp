@@ -230,6 +230,19 @@ void MainWindow::BuildMenus() {
     QMenu* help = menuBar()->addMenu("&Help");
     add(help, "Menu_Help_Keys", "&Keys", {}, [this] { ShowKeys(); });
     add(help, "Menu_Help_About", "&About", {}, [this] { ShowAbout(); });
+
+    // A menu closed with Escape leaves the menu bar holding the keyboard (for moving along the bar with
+    // the arrows), so the game's arrow keys would never arrive. Once no menu is open any more, the keyboard
+    // goes back to the window, and the bar's highlight with it.
+    for (QMenu* m : menuBar()->findChildren<QMenu*>()) {
+        connect(m, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (QApplication::activePopupWidget() || !menuBar()->hasFocus()) return;
+                menuBar()->setActiveAction(nullptr);
+                centralWidget()->setFocus(Qt::OtherFocusReason);
+            });
+        });
+    }
 }
 
 namespace {

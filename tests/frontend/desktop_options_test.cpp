@@ -260,6 +260,57 @@ TEST_F(EmuTest, StartAtResetVectorTakesEffectAtTheNextReset) {
     EXPECT_GT(Counter16(m()), 0);
 }
 
+TEST_F(EmuTest, SnapshotsNumberedAndAsPngWhenTheSettingsSaySoAndEachOneNamed) {
+    const struct {
+        const char* ini;
+        std::vector<const char*> files;  // written by three snapshots in a row
+    } cases[] = {
+        {"", {"snap001.bmp", "snap001.bmp", "snap001.bmp"}},
+        {"[Options]\r\nSnapshot Numbering=Uses\r\n", {"snap001.bmp", "snap002.bmp", "snap003.bmp"}},
+        {"[Options]\r\nSnapshot Format=PNG\r\n", {"snap001.png", "snap001.png", "snap001.png"}},
+        {"[Options]\r\nSnapshot Numbering=Uses\r\nSnapshot Format=PNG\r\n", {"snap001.png", "snap002.png", "snap003.png"}},
+        {"[Options]\r\nSnapshot Numbering=uses\r\nSnapshot Format=png\r\n", {"snap001.bmp", "snap001.bmp", "snap001.bmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        TempDir folder;
+        if (*c.ini) folder.WriteText("lumbra32.ini", c.ini);
+        tk.statusMessages.clear();
+        Emu e(tk, folder.path().string());
+        e.Load();
+        for (const char* name : c.files) {
+            e.MenuSnapshot();
+            ASSERT_FALSE(tk.statusMessages.empty());
+            EXPECT_EQ(tk.statusMessages.back(), "Snapshot written to " + folder.file(name));
+            const std::vector<uint8_t> bytes = ReadFile(folder.file(name));
+            ASSERT_GT(bytes.size(), 8u);
+            EXPECT_EQ(bytes[1], std::string(name).ends_with(".png") ? 'P' : 'M');
+        }
+    }
+    EXPECT_TRUE(tk.messages.empty());
+}
+
+TEST_F(EmuTest, TheNextNumberedSnapshotTakesTheLowestFreeNumberAndNoneWhenAllAreTaken) {
+    Boot("[Options]\r\nSnapshot Numbering=Uses\r\n");
+    home.WriteText("snap001.bmp", "x");
+    std::filesystem::create_directory(home.file("snap002.bmp"));  // a folder takes its name too
+    std::filesystem::create_symlink("nowhere", home.file("snap003.bmp"));
+    EXPECT_EQ(emu->SnapshotPath(), home.file("snap004.bmp"));
+    std::filesystem::remove(home.file("snap001.bmp"));
+    EXPECT_EQ(emu->SnapshotPath(), home.file("snap001.bmp"));
+    for (int n = 1; n <= Emu::kMaxSnapshots; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "snap%03d.bmp", n);
+        if (!std::filesystem::exists(home.file(name)) && !std::filesystem::is_symlink(home.file(name)))
+            home.WriteText(name, "");
+    }
+    EXPECT_EQ(emu->SnapshotPath(), "");
+    emu->MenuSnapshot();
+    ASSERT_EQ(tk.messages.size(), 1u);
+    EXPECT_EQ(tk.messages[0].text, SnapshotsFullText(home.path().string()));
+    EXPECT_TRUE(tk.statusMessages.empty());
+}
+
 TEST_F(EmuTest, ASnapshotThatCannotBeWrittenSaysSo) {
     Boot();
     std::filesystem::create_directory(home.file("snap001.bmp"));  // a folder where the picture should go

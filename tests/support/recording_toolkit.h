@@ -68,6 +68,8 @@ public:
         if (onPace) onPace();
     }
     void RomOpened(const FileChoice& file) override { opened.push_back(file.fileName); }
+    void StatusMessage(const std::string& text) override { statusMessages.push_back(text); }
+    std::vector<std::string> statusMessages;
 
     std::vector<Message> messages;
     bool ended = false;

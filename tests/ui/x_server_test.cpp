@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "demo_cartridge.h"
 #include "fixtures.h"
 #include "process.h"
 
@@ -28,6 +29,39 @@ TEST(XServer, TheWindowHasTheKeyboardAsSoonAsItIsShown) {
                                         home.path().string()},
                                        60);
     EXPECT_NE(r.out.find("focus: Lumbra 32 0.17 Graywind"), std::string::npos) << r.out << r.err;
+}
+
+// A menu opened with Alt+F and closed with Escape must not keep the keyboard: the arrow pressed next reaches
+// the game (the recording of the run shows it). F9 then takes two snapshots, numbered and as PNG as the
+// settings say.
+TEST(XServer, ArrowsAfterAMenuClosedWithEscapeReachTheGameAndF9TakesNumberedSnapshots) {
+    if (!Installed("/usr/bin/xvfb-run") || !Installed("/usr/bin/xdotool"))
+        GTEST_SKIP() << "needs xvfb-run and xdotool (Debian's xvfb and xdotool)";
+    LUMBRA_NEEDS_DEMO();
+    TempDir home;
+    home.WriteText("lumbra32.ini",
+                   "[Options]\r\nSpeed Limit=Uses\r\nSnapshot Numbering=Uses\r\nSnapshot Format=PNG\r\n");
+    const std::string recording = home.file("pad.txt");
+    const std::string script =
+        "QT_QPA_PLATFORM=xcb \"$0\" --home \"$1\" --frames 200 --record-input \"$2\" \"$3\" & pid=$!\n"
+        "xdotool search --sync --name '^Lumbra 32 0.17' >/dev/null\n"
+        "sleep 0.8\n"
+        "xdotool key alt+f; sleep 0.3; xdotool key Escape; sleep 0.3\n"
+        "xdotool keydown Right; sleep 0.3; xdotool keyup Right\n"
+        "xdotool key F9; sleep 0.2; xdotool key F9\n"
+        "wait $pid\n";
+    const ProcessResult r = RunProgram("/usr/bin/xvfb-run",
+                                       {"-a", "-s", "-screen 0 1024x768x24", "sh", "-c", script, Lumbra32(),
+                                        home.path().string(), recording, LUMBRA_DEMO_ROM},
+                                       60);
+    const std::vector<uint8_t> bytes = ReadFile(recording);
+    const std::string pad(bytes.begin(), bytes.end());
+    EXPECT_NE(pad.find(":R,"), std::string::npos) << pad << r.err;
+    for (const char* name : {"snap001.png", "snap002.png"}) {
+        const std::vector<uint8_t> png = ReadFile(home.file(name));
+        ASSERT_GE(png.size(), 4u) << name;
+        EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 4), (std::vector<uint8_t>{0x89, 'P', 'N', 'G'})) << name;
+    }
 }
 
 }  // namespace
