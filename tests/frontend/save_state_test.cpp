@@ -87,6 +87,10 @@ struct RunSetup {
     std::string ini;
     bool idleSkip = true;
     bool trace = false;
+    bool scalesDrawing = false;  // the window's way: the display picture's copies owed until read
+    // The loaded run: the state is loaded right after Open (loadLead < 0), or in the middle of a run of
+    // its own after loadLead frames, after the block that reaches loadLine.
+    int loadLead = -1, loadLine = 8;
     int skip = 0;
     std::vector<uint8_t> pads;  // the pad's keys at each counted frame from the start
 };
@@ -108,6 +112,7 @@ struct Run {
 
     void Boot(const RunSetup& s) {
         home.WriteText("lumbra32.ini", s.ini);
+        tk.scalesDrawing = s.scalesDrawing;
         emu = std::make_unique<Emu>(tk, home.path().string());
         emu->SetObserver(&obs);
         emu->Load();
@@ -174,13 +179,33 @@ void ExpectLoadedRunGoesOnTheSame(const std::string& rom, const RunSetup& setup,
     ASSERT_GE(savedAt, 0);
 
     Run b;
-    b.trace.on = true;
-    b.obs.frame = [&](Emu& e) { pad(e, savedAt + b.obs.frames); };
-    b.obs.stopAfterFrames = more;
     LoadResult loaded;
-    b.obs.opened = [&](Emu& e) { loaded = LoadState(e, state); };
+    bool done = false;
+    if (setup.loadLead < 0) {
+        b.trace.on = true;
+        b.obs.frame = [&](Emu& e) { pad(e, savedAt + b.obs.frames); };
+        b.obs.stopAfterFrames = more;
+        b.obs.opened = [&](Emu& e) {
+            loaded = LoadState(e, state);
+            done = true;
+        };
+    } else {
+        // Loaded inside a running loop, as rewind and run-ahead load: the frames counted come back with
+        // the state, so the pad follows them.
+        b.obs.frame = [&](Emu& e) { pad(e, e.framesCounted()); };
+        b.obs.block = [&](Emu& e, int line) {
+            if (!done && b.obs.frames >= setup.loadLead && line == setup.loadLine) {
+                loaded = LoadState(e, state);
+                done = true;
+                b.trace.on = true;
+                return;
+            }
+            if (done && e.framesCounted() == savedAt + more && line == 8) e.flags().Paused = true;
+        };
+    }
     b.Boot(setup);
     b.Open(rom);
+    ASSERT_TRUE(done);
     ASSERT_TRUE(loaded);
     ExpectSame(*a.emu, *b.emu, a.trace, b.trace);
 }
@@ -201,24 +226,31 @@ int SeedCount() {
     return 1000;
 }
 
-TEST(SaveState, LoadedRunGoesOnExactlyAsTheSavedRunOverManySeeds) {
+// The seeds in four parts, so that the suite runs them side by side.
+class SaveStateSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaveStateSeeds, LoadedRunGoesOnExactlyAsTheSavedRun) {
     TempDir roms;
-    const int seeds = SeedCount();
-    for (int seed = 0; seed < seeds; ++seed) {
+    const int seeds = SeedCount(), part = GetParam();
+    for (int seed = seeds * part / 4; seed < seeds * (part + 1) / 4; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(static_cast<unsigned>(seed));
         RunSetup s;
         s.ini = RandomIni(rng, s);
         s.idleSkip = rng() & 1;
+        s.scalesDrawing = rng() & 1;
         s.trace = seed % 25 == 0;
         for (int i = 0, n = 1 + static_cast<int>(rng() % 6); i < n; ++i) s.pads.push_back(static_cast<uint8_t>(rng()));
-        std::string rom;
+        if (rng() & 1) {
+            s.loadLead = static_cast<int>(rng() % 4);
+            s.loadLine = static_cast<int>(rng() % 32) * 8;
+        }
 #if LUMBRA_HAVE_DEMO
         const bool demo = seed % 4 == 0;
 #else
         const bool demo = false;
 #endif
-        rom = demo ? std::string(LUMBRA_DEMO_ROM) : roms.Write("random.nes", RandomCartridge(rng));
+        const std::string rom = demo ? std::string(LUMBRA_DEMO_ROM) : roms.Write("random.nes", RandomCartridge(rng));
         // Saved at a frame boundary, inside the frame-skip cycle when frames are skipped, right after the
         // vertical blank's NMI (the block that reaches line 232), or at any block.
         const int kind = static_cast<int>(rng() % 3);
@@ -229,6 +261,7 @@ TEST(SaveState, LoadedRunGoesOnExactlyAsTheSavedRunOverManySeeds) {
         if (::testing::Test::HasFailure()) break;
     }
 }
+INSTANTIATE_TEST_SUITE_P(Parts, SaveStateSeeds, ::testing::Range(0, 4));
 
 }  // namespace
 }  // namespace lumbra::test
