@@ -67,6 +67,8 @@ bool RunSession::Begin(Emu& emu) {
     if (o_.prgRam) emu.machine().PrgRam = true;
     for (const uint16_t address : o_.breaks) emu.breakpoints().Add(address);
     for (const Watch& w : o_.watches) emu.watchpoints().Add(w);
+    // The names the command line loaded (its warnings printed above) stay those of its cartridge.
+    emu.SetSymbols(o_.symbols, o_.rom, o_.symbolFiles);
     if (o_.exitOnWrite || o_.printPort || o_.testRom) {
         ports_ = std::make_unique<TestPorts>(emu, o_.exitOnWrite, o_.printPort, o_.testRom);
         emu.dataHooks().Add(ports_.get());

@@ -238,6 +238,9 @@ void Symbols::LoadDbg(const std::string& path, std::string_view text, std::vecto
             const std::string_view name = f["name"];
             if (name.empty()) return bad(n, "symbol without a name");
             if (name.starts_with("LOCAL-MACRO_SYMBOL")) return;
+            // A variable of the assembler (.set) is defined again and again; its value here is only the
+            // last one, which names nothing.
+            if (f["def"].find('+') != std::string_view::npos) return;
             if (!f.count("val")) return;
             const auto val = Hex32(f["val"]);
             if (!val) return bad(n, "symbol " + std::string(name) + " with a bad value");

@@ -1,8 +1,70 @@
 #include "desktop/debug_views.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "core/disassembler.h"
+#include "debug/symbols.h"
 #include "video/background.h"
 
 namespace lumbra {
+
+namespace {
+
+// The address an operand names: "$XXXX" or "$XX" after the mnemonic, not an immediate "#$XX".
+std::optional<int32_t> OperandAddress(const std::string& line) {
+    const size_t dollar = line.find('$', 16);
+    if (dollar == std::string::npos || (dollar > 0 && line[dollar - 1] == '#')) return std::nullopt;
+    size_t end = dollar + 1;
+    while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;
+    if (end - dollar - 1 != 2 && end - dollar - 1 != 4) return std::nullopt;
+    return static_cast<int32_t>(std::stol(line.substr(dollar + 1, end - dollar - 1), nullptr, 16));
+}
+
+}  // namespace
+
+std::string DisassemblyAround(const Machine& m, int32_t pc, const Symbols* symbols, int before, int after) {
+    // The start: the farthest address back from which whole instructions end exactly at pc, with at most
+    // `before` of them.
+    int32_t start = pc;
+    for (int32_t back = 3 * before; back > 0; --back) {
+        int32_t a = pc - back;
+        if (a < 0) continue;
+        int count = 0;
+        while (a < pc && count <= before) {
+            DisassembleAt(m, a, &a);
+            ++count;
+        }
+        if (a == pc && count <= before) {
+            start = pc - back;
+            break;
+        }
+    }
+    std::string out;
+    int fromPc = 0;  // lines at pc and after it
+    for (int32_t a = start; a <= 0xFFFF && fromPc < after;) {
+        if (symbols) {
+            if (const std::string* label = symbols->LabelAt(a)) out += *label + ":\n";
+        }
+        int32_t next = a;
+        std::string line = DisassembleAt(m, a, &next);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        std::string note;
+        if (symbols) {
+            if (const auto operand = OperandAddress(line)) {
+                if (const std::string* name = symbols->NameAt(*operand)) note += "  ; " + *name;
+            }
+            if (const SourceLine* src = symbols->LineAt(a)) note += "  ; " + src->file + ":" + std::to_string(src->line);
+        }
+        if (!note.empty()) line.resize(std::max<size_t>(line.size(), 30), ' ');
+        out += (a == pc ? "> " : "  ") + line + note + "\n";
+        if (a >= pc) ++fromPc;
+        if (next <= a) break;
+        a = next;
+    }
+    return out;
+}
 
 int MemoryEnd(MemorySpace space) { return space == MemorySpace::Cpu ? 0xFFFF : 0x3FFF; }
 

@@ -18,6 +18,14 @@ int MemoryEnd(MemorySpace space);
 // each cell; characters outside printable ASCII shown as '.'). Rows end in '\n', the last one too.
 std::string MemoryRows(const Machine& m, MemorySpace space);
 
+class Symbols;
+
+// The instructions around pc, one a line ending in '\n': up to `before` instructions ahead of it (decoded
+// from the farthest start within 3 x before bytes whose instructions land exactly on pc) and `after` from it.
+// A line is "> " at pc and "  " elsewhere, then the disassembler's line; an operand address with a name adds
+// "  ; name", a source line from a debug file "  ; file.s:12". A label gets a line "name:" of its own.
+std::string DisassemblyAround(const Machine& m, int32_t pc, const Symbols* symbols, int before, int after);
+
 // The name table that PpuCtrl selects, drawn afresh without sprites into a picture of its own (256 x 240 at
 // its top left): the background renderer over copies of the picture memory and of the tile pictures the
 // emulator holds now, with the background switched on for it, so the table shows while the cartridge keeps

@@ -146,6 +146,7 @@ void Emu::OpenRom(const FileChoice& file) {
         BuildTileCache(machine(), screens());
         screens().RedrawAll = true;
         romTitle_ = file.fileTitle;
+        if (file.fileName != symbolsRom_) LoadSymbols(file.fileName);
         // The run of a newly opened cartridge starts afresh; a state command of the last one is dropped.
         rest_ = {};
         resumePending_ = false;
@@ -156,6 +157,31 @@ void Emu::OpenRom(const FileChoice& file) {
                            "), please check the path and the file itself.",
                        "Sorry", Icon::Critical);
     }
+}
+
+void Emu::SetSymbols(std::shared_ptr<Symbols> symbols, const std::string& rom, std::vector<std::string> extraFiles) {
+    symbols_ = symbols ? std::move(symbols) : std::make_shared<Symbols>();
+    symbolsRom_ = rom;
+    extraSymbolFiles_ = std::move(extraFiles);
+}
+
+void Emu::LoadSymbols(const std::string& rom) {
+    auto symbols = std::make_shared<Symbols>();
+    std::vector<std::string> files = SymbolFilesBeside(rom);
+    files.insert(files.end(), extraSymbolFiles_.begin(), extraSymbolFiles_.end());
+    const int pages = PrgPagesOf(rom);
+    for (const std::string& f : files) {
+        std::vector<std::string> warnings;
+        symbols->LoadFile(f, pages, warnings);
+        for (std::string w : warnings) {
+            // Bytes outside printable ASCII (a file name may hold any) are shown as '?'.
+            for (char& c : w) c = (c >= 0x20 && c < 0x7F) ? c : '?';
+            std::fprintf(stderr, "lumbra32: warning: %s\n", w.c_str());
+        }
+    }
+    std::fflush(stderr);
+    symbols_ = std::move(symbols);
+    symbolsRom_ = rom;
 }
 
 void Emu::MenuStart() {

@@ -17,6 +17,7 @@
 #include "core/machine.h"
 #include "session/toolkit.h"
 #include "debug/cpu_hooks.h"
+#include "debug/symbols.h"
 #include "session/bindings.h"
 #include "session/pad_keys.h"
 #include "settings/ini.h"
@@ -206,6 +207,11 @@ public:
     // Hooks told of every data access (the hooked interpreter runs while one is added); one may set
     // EndAfterAccess() to end the run after the instruction that made the access.
     DataHookList& dataHooks() { return hook_.data; }
+    // The program's names: the symbol files beside the cartridge (debug/symbols.h) and the extra files,
+    // loaded each time another cartridge is opened (a file that cannot be read is a warning line on stderr).
+    // SetSymbols gives names already loaded for the cartridge rom, so that its Open loads nothing again.
+    const Symbols* symbols() const { return symbols_.get(); }
+    void SetSymbols(std::shared_ptr<Symbols> symbols, const std::string& rom, std::vector<std::string> extraFiles);
     void EndAfterAccess() { hook_.endAsked = true; }
 
     // Frames counted since the program started: each time a run loop's scanline counter reaches 8, in
@@ -283,6 +289,7 @@ private:
     void ShowOwnScreens();
     void MenuRunAheadTicks();
     int16_t Execute(int16_t budget);
+    void LoadSymbols(const std::string& rom);
     TraceHook* BeginCpuCall();
     void EndCpuCall(TraceHook* hook);
     void ReportFault(CpuStop why);
@@ -334,6 +341,9 @@ private:
     std::array<ActionHolds, kActionCount> holds_{};
     std::array<ActionHandler, kActionCount> handlers_{};
     std::string romTitle_;
+    std::shared_ptr<Symbols> symbols_ = std::make_shared<Symbols>();
+    std::string symbolsRom_;
+    std::vector<std::string> extraSymbolFiles_;
     // The sequencer with no loop active: where the last loop stood when it left, or afresh.
     SequencerState rest_;
     bool resumePending_ = false;

@@ -26,13 +26,12 @@ namespace lumbra {
 
 namespace {
 
-std::optional<uint16_t> ParseAddress(const QString& text) {
-    QString t = text.trimmed();
-    if (t.startsWith('$')) t.remove(0, 1);
-    const std::string s = t.toStdString();
-    const auto n = ParseNumber<int>(s, {.base = 16, .min = 0, .max = 0xFFFF});
-    if (!n.ok()) return std::nullopt;
-    return static_cast<uint16_t>(n.value);
+// An address as the command line takes it: hexadecimal, with or without $, or a name of the program.
+std::optional<uint16_t> AddressOf(const QString& text, const Symbols* symbols) {
+    std::string error;
+    const auto a = ParseAddress(text.trimmed().toStdString(), symbols, 0, 0xFFFF, error);
+    if (!a) return std::nullopt;
+    return static_cast<uint16_t>(*a);
 }
 
 // A surface's top-left width x height as an image at twice its size, each pixel a 2 x 2 square.
@@ -57,6 +56,7 @@ DebugToolsWindow::DebugToolsWindow(Emu& emu, QWidget* parent) : QWidget(parent, 
     tabs_->addTab(BuildBreakpoints(), "&Breakpoints");
     tabs_->addTab(BuildMemory(), "&Memory");
     tabs_->addTab(BuildPictures(), "&Tiles and Name Table");
+    tabs_->addTab(BuildDisassembly(), "&Disassembly");
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { Refresh(); });
     layout->addWidget(tabs_);
     trace_ = new QCheckBox("&Trace to File...", this);
@@ -83,7 +83,7 @@ QWidget* DebugToolsWindow::BuildBreakpoints() {
     row->addWidget(new QLabel("Address ($):"));
     breakpointEdit_ = new QLineEdit;
     breakpointEdit_->setObjectName("breakpointAddress");
-    breakpointEdit_->setMaxLength(5);
+    breakpointEdit_->setMaxLength(80);
     row->addWidget(breakpointEdit_);
     auto* add = new QPushButton("&Add");
     auto* remove = new QPushButton("&Remove");
@@ -95,6 +95,7 @@ QWidget* DebugToolsWindow::BuildBreakpoints() {
     breakpoints_->setFont(FixedFont());
     layout->addWidget(breakpoints_);
     layout->addWidget(new QLabel("A ticked address stops the emulation before the instruction there runs."));
+    layout->addWidget(BuildWatchpoints());
 
     auto addTyped = [this] {
         if (AddBreakpoint(breakpointEdit_->text())) breakpointEdit_->clear();
@@ -123,7 +124,7 @@ QWidget* DebugToolsWindow::BuildMemory() {
     row->addWidget(new QLabel("Go to ($):"));
     jumpEdit_ = new QLineEdit;
     jumpEdit_->setObjectName("memoryAddress");
-    jumpEdit_->setMaxLength(5);
+    jumpEdit_->setMaxLength(80);
     row->addWidget(jumpEdit_);
     auto* go = new QPushButton("&Go");
     row->addWidget(go);
@@ -139,6 +140,55 @@ QWidget* DebugToolsWindow::BuildMemory() {
     connect(go, &QPushButton::clicked, this, [this] { JumpTo(jumpEdit_->text()); });
     connect(jumpEdit_, &QLineEdit::returnPressed, this, [this] { JumpTo(jumpEdit_->text()); });
     return page;
+}
+
+QWidget* DebugToolsWindow::BuildWatchpoints() {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    watchKind_ = new QComboBox;
+    watchKind_->setObjectName("watchKind");
+    watchKind_->addItems({"Write", "Read", "Read or write", "Condition"});
+    row->addWidget(watchKind_);
+    watchEdit_ = new QLineEdit;
+    watchEdit_->setObjectName("watchText");
+    watchEdit_->setPlaceholderText("score, 0200-02FF, ppu:2000-23FF, ... if A == 3 @2");
+    row->addWidget(watchEdit_);
+    auto* add = new QPushButton("Add &Watch");
+    auto* remove = new QPushButton("Remo&ve Watch");
+    row->addWidget(add);
+    row->addWidget(remove);
+    layout->addLayout(row);
+    watchpoints_ = new QListWidget;
+    watchpoints_->setObjectName("watchpoints");
+    watchpoints_->setFont(FixedFont());
+    layout->addWidget(watchpoints_);
+    watchStatus_ = new QLabel("A ticked watch stops the emulation after the instruction that reads or writes there.");
+    watchStatus_->setObjectName("watchStatus");
+    layout->addWidget(watchStatus_);
+    static constexpr WatchKind kKinds[] = {WatchKind::Write, WatchKind::Read, WatchKind::Access, WatchKind::Execute};
+    auto addTyped = [this] {
+        if (AddWatchpoint(kKinds[watchKind_->currentIndex()], watchEdit_->text())) watchEdit_->clear();
+    };
+    connect(add, &QPushButton::clicked, this, addTyped);
+    connect(watchEdit_, &QLineEdit::returnPressed, this, addTyped);
+    connect(remove, &QPushButton::clicked, this, [this] { RemoveSelectedWatchpoint(); });
+    connect(watchpoints_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (refreshingList_) return;
+        emu_.watchpoints().SetEnabled(static_cast<size_t>(item->data(Qt::UserRole).toInt()),
+                                      item->checkState() == Qt::Checked);
+    });
+    return box;
+}
+
+QWidget* DebugToolsWindow::BuildDisassembly() {
+    disassembly_ = new QPlainTextEdit;
+    disassembly_->setObjectName("disassembly");
+    disassembly_->setReadOnly(true);
+    disassembly_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    disassembly_->setFont(FixedFont());
+    return disassembly_;
 }
 
 QWidget* DebugToolsWindow::BuildPictures() {
@@ -174,6 +224,7 @@ void DebugToolsWindow::Refresh() {
     // Only the page in view is rebuilt; the others are when they are chosen.
     if (tabs_->currentIndex() == 1) RefreshMemory();
     if (tabs_->currentIndex() == 2) RefreshPictures();
+    if (tabs_->currentIndex() == 3) RefreshDisassembly();
     trace_->setEnabled(traceWriter_ || emu_.trace() == nullptr);
 }
 
@@ -181,16 +232,84 @@ void DebugToolsWindow::RefreshBreakpoints() {
     refreshingList_ = true;
     breakpoints_->clear();
     for (const Breakpoint& b : emu_.breakpoints().list()) {
-        auto* item = new QListWidgetItem(QString("$%1").arg(b.address, 4, 16, QChar('0')).toUpper(), breakpoints_);
+        QString text = QString("$%1").arg(b.address, 4, 16, QChar('0')).toUpper();
+        if (emu_.symbols()) {
+            if (const std::string* name = emu_.symbols()->LabelAt(b.address)) text += "  " + QString::fromStdString(*name);
+        }
+        auto* item = new QListWidgetItem(text, breakpoints_);
         item->setData(Qt::UserRole, b.address);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(b.enabled ? Qt::Checked : Qt::Unchecked);
     }
     refreshingList_ = false;
+    RefreshWatchpoints();
+}
+
+void DebugToolsWindow::RefreshWatchpoints() {
+    refreshingList_ = true;
+    watchpoints_->clear();
+    const auto& list = emu_.watchpoints().list();
+    static const char* const kKindNames[] = {"", "read", "write", "access", "condition"};
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Watch& w = list[i];
+        QString where;
+        if (w.kind != WatchKind::Execute || w.first != 0 || w.last != 0xFFFF) {
+            where = QString("%1$%2").arg(w.space == WatchSpace::Ppu ? "ppu:" : "").arg(w.first, 4, 16, QChar('0')).toUpper();
+            if (w.last != w.first) where += QString("-$%1").arg(w.last, 4, 16, QChar('0')).toUpper();
+            if (emu_.symbols() && w.space == WatchSpace::Cpu) {
+                if (const std::string* name = emu_.symbols()->NameAt(w.first)) where += " (" + QString::fromStdString(*name) + ")";
+            }
+        }
+        QString text = QString("%1 %2").arg(kKindNames[static_cast<int>(w.kind)], -9).arg(where);
+        if (w.condition) text += " if " + QString::fromStdString(w.condition->text());
+        if (w.stopAtHit > 1) text += QString(" @%1").arg(w.stopAtHit);
+        text += QString("   hits: %1").arg(w.hits);
+        auto* item = new QListWidgetItem(text.trimmed(), watchpoints_);
+        item->setData(Qt::UserRole, static_cast<int>(i));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(w.enabled ? Qt::Checked : Qt::Unchecked);
+    }
+    if (const auto& hit = emu_.lastWatchHit())
+        watchStatus_->setText("Stopped: " + QString::fromStdString(DescribeHit(*hit, list, emu_.symbols())));
+    refreshingList_ = false;
+}
+
+bool DebugToolsWindow::AddWatchpoint(WatchKind kind, const QString& text) {
+    std::string error;
+    std::optional<Watch> w;
+    if (kind == WatchKind::Execute) {
+        if (auto e = Expression::Parse(text.trimmed().toStdString(), emu_.symbols(), error)) {
+            w = Watch{.kind = WatchKind::Execute, .first = 0, .last = 0xFFFF};
+            w->condition = std::move(*e);
+        }
+    } else {
+        w = ParseWatch(text.trimmed().toStdString(), kind, emu_.symbols(), error);
+    }
+    if (!w) {
+        watchStatus_->setText("Not added: " + QString::fromStdString(error));
+        return false;
+    }
+    emu_.watchpoints().Add(std::move(*w));
+    RefreshWatchpoints();
+    return true;
+}
+
+void DebugToolsWindow::RemoveSelectedWatchpoint() {
+    QListWidgetItem* item = watchpoints_->currentItem();
+    if (!item) return;
+    emu_.watchpoints().Remove(static_cast<size_t>(item->data(Qt::UserRole).toInt()));
+    RefreshWatchpoints();
+}
+
+void DebugToolsWindow::RefreshDisassembly() {
+    const Machine& m = emu_.machine();
+    std::string text = DisassemblyAround(m, m.RegPC, emu_.symbols(), 12, 24);
+    if (!text.empty()) text.pop_back();  // no empty line after the last
+    disassembly_->setPlainText(QString::fromStdString(text));
 }
 
 bool DebugToolsWindow::AddBreakpoint(const QString& hex) {
-    const auto address = ParseAddress(hex);
+    const auto address = AddressOf(hex, emu_.symbols());
     if (!address) return false;
     emu_.breakpoints().Add(*address);
     RefreshBreakpoints();
@@ -221,7 +340,7 @@ void DebugToolsWindow::RefreshMemory() {
 int DebugToolsWindow::memoryTopRow() const { return memory_->verticalScrollBar()->value(); }
 
 bool DebugToolsWindow::JumpTo(const QString& hex) {
-    const auto address = ParseAddress(hex);
+    const auto address = AddressOf(hex, emu_.symbols());
     const MemorySpace space = space_->currentIndex() == 0 ? MemorySpace::Cpu : MemorySpace::Ppu;
     if (!address || *address > MemoryEnd(space)) return false;
     if (memory_->document()->isEmpty()) RefreshMemory();

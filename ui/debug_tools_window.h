@@ -1,6 +1,7 @@
 #pragma once
-// Debug tools beside the debugger window: PC breakpoints, a memory view, the tile pictures and the name
-// table, and a trace to a file. Refreshed when the emulation comes to rest (a pause, a debugger step) and
+// Debug tools beside the debugger window: PC breakpoints and watchpoints, a memory view, the disassembly
+// around the program counter with the program's names, the tile pictures and the name table, and a trace
+// to a file. Refreshed when the emulation comes to rest (a pause, a debugger step) and
 // when shown.
 #include <QWidget>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/c_file.h"
+#include "debug/watchpoints.h"
 #include "desktop/debug_views.h"
 
 class QCheckBox;
@@ -33,8 +35,13 @@ public:
     // Reads the machine again: the breakpoint list, the memory rows, the tile and name-table pictures.
     void Refresh();
 
-    // Breakpoints: an address in hexadecimal (false when it is not one), removal of the selected one.
+    // Breakpoints: an address in hexadecimal or a name of the program (false when it is neither), removal
+    // of the selected one.
     bool AddBreakpoint(const QString& hex);
+    // Watchpoints as the command line writes them ("score if A == 3 @2", "ppu:2000-23FF"; a condition
+    // alone for WatchKind::Execute); false when the text is none, with the reason in the window's line.
+    bool AddWatchpoint(WatchKind kind, const QString& text);
+    void RemoveSelectedWatchpoint();
     void RemoveSelectedBreakpoint();
     // Memory: which space, and the row of an address brought to the top (false when it is no address).
     void ShowSpace(MemorySpace space);
@@ -53,6 +60,9 @@ public:
 
     // For tests and for looking.
     QListWidget* breakpointList() const { return breakpoints_; }
+    QListWidget* watchpointList() const { return watchpoints_; }
+    QLabel* watchStatus() const { return watchStatus_; }
+    QPlainTextEdit* disassemblyText() const { return disassembly_; }
     QPlainTextEdit* memoryText() const { return memory_; }
     int memoryTopRow() const;
     const QImage& tilePicture(int index) const { return tiles_[index]; }
@@ -66,7 +76,11 @@ private:
     QWidget* BuildBreakpoints();
     QWidget* BuildMemory();
     QWidget* BuildPictures();
+    QWidget* BuildDisassembly();
+    QWidget* BuildWatchpoints();
     void RefreshBreakpoints();
+    void RefreshWatchpoints();
+    void RefreshDisassembly();
     void RefreshMemory();
     void RefreshPictures();
 
@@ -77,6 +91,11 @@ private:
     QComboBox* space_ = nullptr;
     QLineEdit* jumpEdit_ = nullptr;
     QPlainTextEdit* memory_ = nullptr;
+    QPlainTextEdit* disassembly_ = nullptr;
+    QListWidget* watchpoints_ = nullptr;
+    QComboBox* watchKind_ = nullptr;
+    QLineEdit* watchEdit_ = nullptr;
+    QLabel* watchStatus_ = nullptr;
     QLabel* tileLabels_[16] = {};
     QLabel* nameTableLabel_ = nullptr;
     QCheckBox* trace_ = nullptr;

@@ -31,7 +31,8 @@ constexpr const char* kDbg =
     "sym\tid=2,name=\"BUTTON_START\",addrsize=zeropage,scope=0,def=0,ref=1,val=0x10,type=equ\n"
     "sym\tid=3,name=\"score\",addrsize=zeropage,scope=0,def=0,ref=1+1+1,val=0x10,type=equ\n"
     "sym\tid=4,name=\"tiles\",addrsize=absolute,scope=0,def=0,val=0x0000,seg=1,type=lab\n"
-    "sym\tid=5,name=\"nmi\",addrsize=absolute,scope=0,def=0,type=imp,exp=1\n";
+    "sym\tid=5,name=\"nmi\",addrsize=absolute,scope=0,def=0,type=imp,exp=1\n"
+    "sym\tid=6,name=\"_row\",addrsize=zeropage,scope=0,def=1+2+3,ref=1+1+1+1+1,val=0x10,type=equ\n";
 
 TEST(Symbols, Ld65DebugFile) {
     Symbols s;
@@ -44,6 +45,7 @@ TEST(Symbols, Ld65DebugFile) {
     EXPECT_EQ(s.Find("game::score"), 0x10);
     EXPECT_EQ(s.Find("nmi"), std::nullopt);
     EXPECT_EQ(s.Find("tiles"), std::nullopt);
+    EXPECT_EQ(s.Find("_row"), std::nullopt);  // an assembler variable (.set), defined three times
     EXPECT_EQ(*s.LabelAt(0xC005), "main");
     EXPECT_EQ(*s.NameAt(0x10), "score");
     EXPECT_EQ(*s.NameAt(0x1810), "score");  // a mirror of the cell

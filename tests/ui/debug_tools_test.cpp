@@ -5,12 +5,15 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "demo_cartridge.h"
 #include "session/input_recorder.h"
@@ -190,6 +193,61 @@ TEST(DebugTools, BreakpointReachedInTheWindowOpensTheDebuggerThere) {
     ASSERT_TRUE(visible);
     EXPECT_EQ(shown.split('\n').value(3).left(25), "C001 4C 00 C0 : JMP $C000") << shown.toStdString();
     EXPECT_EQ(x, 1);  // one INX ran before the JMP
+}
+
+// The demo's own names (its debug file lies beside it): breakpoints, watchpoints, Go to and the disassembly;
+// a watch reached in the window opens the debugger after the write and says what was hit.
+TEST(DebugTools, TheProgramsNamesAndAWatchReachedInTheWindow) {
+    LUMBRA_NEEDS_DEMO();
+    ShownWindow s;
+    Find(*s.window, "mnuDebugTools")->trigger();
+    DebugToolsWindow* tools = s.window->debugTools();
+    ASSERT_NE(tools, nullptr);
+
+    QString status, disassembly;
+    int32_t pc = -1;
+    int frameLo = -1;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!s.window->debugger() || !s.window->debugger()->isVisible()) return;
+        poll.stop();
+        tools->Refresh();
+        status = tools->watchStatus()->text();
+        tools->findChild<QTabWidget*>()->setCurrentIndex(3);
+        disassembly = tools->disassemblyText()->toPlainText();
+        pc = s.emu().machine().RegPC;
+        frameLo = s.emu().machine().CpuMem[0x18];
+        s.emu().flags().Paused = true;
+        s.emu().watchpoints().Clear();
+        s.window->debugger()->button(3)->click();  // Close
+    });
+    // Names come with the cartridge: added before the run they would be hexadecimal only, so the first
+    // Open loads them and stops at once.
+    StopAfter stop(1);
+    s.emu().SetObserver(&stop);
+    s.window->OpenFile(DemoRom());
+    s.emu().SetObserver(nullptr);
+    EXPECT_TRUE(tools->AddBreakpoint("main"));
+    EXPECT_EQ(tools->breakpointList()->item(0)->text(), "$C047  main");
+    EXPECT_FALSE(tools->AddBreakpoint("no_such_name"));
+    s.emu().breakpoints().Clear();
+    EXPECT_FALSE(tools->AddWatchpoint(WatchKind::Write, "no_such_name"));
+    EXPECT_TRUE(tools->watchStatus()->text().startsWith("Not added: unknown name")) << tools->watchStatus()->text().toStdString();
+    ASSERT_TRUE(tools->AddWatchpoint(WatchKind::Write, "frame_lo if [frame_lo] == 3"));
+    ASSERT_EQ(tools->watchpointList()->count(), 1);
+    EXPECT_EQ(tools->watchpointList()->item(0)->text().toStdString(), "write     $0018 (frame_lo) if [frame_lo] == 3   hits: 0");
+    tools->findChild<QTabWidget*>()->setCurrentIndex(1);
+    EXPECT_TRUE(tools->JumpTo("frame_lo+$100"));
+    EXPECT_EQ(tools->memoryTopRow(), 0x11);
+
+    poll.start();
+    s.emu().MenuStart();
+    ASSERT_NE(pc, -1) << "the watch did not stop the run";
+    EXPECT_EQ(frameLo, 3);  // stopped after the write
+    EXPECT_TRUE(status.startsWith("Stopped: write $03 to $0018 (frame_lo) at $C")) << status.toStdString();
+    EXPECT_TRUE(disassembly.contains(QString("> %1 ").arg(pc, 4, 16, QChar('0')).toUpper())) << disassembly.toStdString();
+    EXPECT_TRUE(disassembly.contains(".s:")) << disassembly.toStdString();
 }
 
 TEST(DebugTools, BreakpointsMemoryPicturesAndTrace) {
