@@ -39,6 +39,7 @@ Emu::Emu(Toolkit& tk, const std::string& home, bool createHome)
     SetActionHandler(Action::Snapshot, [this](bool pressed) {
         if (pressed) MenuSnapshot();
     });
+    SetActionHandler(Action::Rewind, [this](bool pressed) { SetRewinding(pressed); });
 }
 
 int16_t CyclesFromSetting(const std::string& text) {
@@ -72,6 +73,7 @@ void Emu::Load() {
     const std::string ahead = ini_.ReadSetting(setting::kSection, setting::kRunAhead);
     runAhead_ = ahead == "1" ? 1 : ahead == "2" ? 2 : 0;
     MenuRunAheadTicks();
+    LoadRewindSettings();
 
     ConfigurarVideo();
     ProbeDirectDraw(ddraw_);
@@ -151,6 +153,7 @@ void Emu::OpenRom(const FileChoice& file) {
         rest_ = {};
         resumePending_ = false;
         stateCommand_ = {};
+        if (history_) history_->Clear();  // no state of another cartridge can be gone back to
         tk_.RomOpened(file);
     } else {
         tk_.MessageBox("There's some fault trying to open this ROM (" + file.fileTitle +
@@ -335,7 +338,7 @@ void Emu::ApplyDueReleases() {
 }
 
 void Emu::FrameBegins() {
-    if (recorder_) {
+    if (recorder_ || history_) {
         // While recording, the keys reached the pad at this counted frame: the frame that begins now runs
         // with all of them, and a release from now on reaches the pad only at the next counted frame.
         ApplyDueReleases();
@@ -353,14 +356,14 @@ void Emu::StartRecording(InputRecorder* recorder) {
     ApplyDueReleases();  // the releases waiting for a frame go to the pad they were meant for
     recorder_ = recorder;
     if (!recorder_) return;
-    recordedPad_ = machine().PadState;
+    if (!history_) recordedPad_ = machine().PadState;
     recorder_->Record(framesCounted(), recordedPad_);
 }
 
 InputRecorder* Emu::StopRecording() {
     ApplyDueReleases();
     InputRecorder* r = recorder_;
-    if (r) machine().PadState = recordedPad_;
+    if (r && !history_) machine().PadState = recordedPad_;
     recorder_ = nullptr;
     return r;
 }

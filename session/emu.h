@@ -20,6 +20,7 @@
 #include "debug/symbols.h"
 #include "session/bindings.h"
 #include "session/pad_keys.h"
+#include "session/rewind_history.h"
 #include "settings/ini.h"
 #include "settings/setting_keys.h"
 #include "state/state_codec.h"
@@ -114,6 +115,24 @@ public:
     // "Scale to &Window", key "Scale To Window": the display picture is shown at the largest whole-number
     // scale that fits the window (the toolkit does the scaling; what is drawn does not change).
     void MenuScaleToWindow();
+    // Emulation > "Rewind", key "Rewind": while on, the history of play is kept (a state every 30 frames and
+    // the pad of every frame, the last "Rewind Minutes" minutes within 6.4 MiB a minute), and holding the
+    // Rewind action (Backspace) plays backwards, one frame per frame's time, each frame shown: a frame is
+    // gone back to by loading the newest state at or before it and running the frames after it again with
+    // their pads, which gives exactly the machine, pictures and loop position it had. Letting go goes on from
+    // that frame with the pad as it is held then; the history after it is forgotten, and a running
+    // recording is cut back to it. While the history is kept, the keys reach the pad where the next frame
+    // begins (as while recording), so that every frame's pad is known.
+    void MenuRewind();
+    bool RewindOn() const { return history_ != nullptr; }
+    // The window keeps history unless the setting says "Nope"; without a window, only when it says "Uses".
+    // Set before Load.
+    void SetRewindByDefault(bool on) { rewindByDefault_ = on; }
+    // The Rewind action: held, the loop plays backwards from the next frame boundary on.
+    void SetRewinding(bool on);
+    bool Rewinding() const { return rewinding_; }
+    const RewindHistory* history() const { return history_.get(); }
+
     // Emulation > "Run Ahead" (Off, 1 frame, 2 frames), key "Run Ahead" ("1", "2"; anything else is off):
     // after every counted frame, a copy of the console runs that many frames further with the pad as it is
     // held, and that copy's picture is what the screen shows; the copy is thrown away at the next frame. So a
@@ -287,6 +306,11 @@ private:
     // (at most 16 x 9), or -1 when the whole picture changed.
     int UpdateDisplay(Screens& s, const std::string& sizeText, PictureArea* changed) const;
     void ShowOwnScreens();
+    void KeepHistory();
+    LoopStep RewindBlock(LoopState& st);
+    void StartHistory();
+    void LoadRewindSettings();
+    void StopHistory();
     void MenuRunAheadTicks();
     int16_t Execute(int16_t budget);
     void LoadSymbols(const std::string& rom);
@@ -316,6 +340,14 @@ private:
     Toolkit& tk_;
     std::unique_ptr<Console> console_;
     std::unique_ptr<Console> ahead_;  // run-ahead's copy
+    std::unique_ptr<RewindHistory> history_;
+    bool rewindByDefault_ = false;
+    bool rewinding_ = false;
+    bool rewound_ = false;      // a frame was gone back to since the Rewind action was pressed
+    bool stateDue_ = false;  // the next frame keeps a state: a loop entry or a loaded state came before it, and
+                             // no frame before those may be run again into the frames after them
+    int rewindMinutes_ = setting::kDefaultRewindMinutes;
+    std::vector<uint8_t> rewindState_;
     int runAhead_ = 0;
     bool showingAhead_ = false;
     Ini ini_;

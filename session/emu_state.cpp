@@ -152,6 +152,7 @@ LoadResult Emu::LoadSessionState(std::span<const uint8_t> raw) {
 
 void Emu::LoadStateNow(int slot, const std::vector<uint8_t>& raw) {
     const LoadResult r = LoadSessionState(raw);
+    stateDue_ = true;  // rewind's history keeps the loaded state: no frame before it runs into it again
     if (!r) {
         tk_.MessageBox(RefusalText(StateSlotPath(slot), r, romTitle_), kAppTitle, Icon::Exclamation);
         return;

@@ -10,7 +10,7 @@ namespace {
 size_t Slot(Action a) { return static_cast<size_t>(std::clamp(ActionIndex(a), 0, kActionCount - 1)); }
 }  // namespace
 
-uint8_t& Emu::KeyTarget() { return recorder_ ? recordedPad_ : machine().PadState; }
+uint8_t& Emu::KeyTarget() { return recorder_ || history_ ? recordedPad_ : machine().PadState; }
 
 void Emu::SetActionHandler(Action action, ActionHandler handler) { handlers_[Slot(action)] = std::move(handler); }
 
@@ -35,6 +35,9 @@ void Emu::HoldsChanged(Action action, bool wasHeld) {
         } else {
             KeyTarget() = static_cast<uint8_t>(KeyTarget() & ~bit);
         }
+        // Rewind's history waits for a frame to begin to give the pad its keys; with no loop running there
+        // is no frame to wait for, and the pad shows them at once.
+        if (history_ && !recorder_ && !f_.Running) machine().PadState = recordedPad_;
         return;
     }
     if (held == wasHeld) return;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "core/file_io.h"
 #include "session/pad_keys.h"
 
@@ -18,6 +20,7 @@ std::string PadKeysText(uint8_t pad) {
 }
 
 void InputRecorder::Write(const std::string& text) {
+    written_ += static_cast<long>(text.size());
     if (out_) {
         std::fputs(text.c_str(), out_.get());
     } else {
@@ -35,9 +38,28 @@ void InputRecorder::Record(long frame, uint8_t pad) {
     if (any_ && pad == last_) return;
     std::string item = any_ ? "," : "";
     item += std::to_string(frame) + ":" + PadKeysText(pad);
+    items_.push_back({frame, pad, written_});
     Write(item);
     any_ = true;
     last_ = pad;
+}
+
+bool InputRecorder::CutAfter(long frame) {
+    size_t keep = items_.size();
+    while (keep > 0 && items_[keep - 1].frame > frame) --keep;
+    if (keep == items_.size()) return true;
+    const long offset = items_[keep].offset;
+    if (out_) {
+        std::FILE* f = out_.get();
+        if (std::fflush(f) != 0 || ftruncate(fileno(f), offset) != 0 || std::fseek(f, offset, SEEK_SET) != 0) return false;
+    } else {
+        pending_.resize(static_cast<size_t>(offset - (written_ - static_cast<long>(pending_.size()))));
+    }
+    written_ = offset;
+    items_.resize(keep);
+    any_ = keep > 0;
+    last_ = any_ ? items_.back().pad : 0;
+    return true;
 }
 
 bool InputRecorder::Finish(long frame) {

@@ -3,6 +3,7 @@
 // that --input replays.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/c_file.h"
 
@@ -25,9 +26,20 @@ public:
     // Ends the script with one more item at the frame where the recording stopped (the keys then held, so
     // the script says how long the session ran), and closes the file. False when it could not be written.
     bool Finish(long frame);
+    // Forgets the items after `frame` (the session went back there: rewind), so that the script replays
+    // what is played from then on. The file is cut back to the end of the last item kept; false when it
+    // cannot be (a file that is not a regular file), the items then stay as they were.
+    bool CutAfter(long frame);
 
 private:
     void Write(const std::string& text);
+    struct Item {
+        long frame;
+        uint8_t pad;
+        long offset;  // where the item's text begins (its comma included)
+    };
+    std::vector<Item> items_;
+    long written_ = 0;
     CFile out_;
     std::string pending_;  // items recorded before the file was attached
     bool any_ = false;

@@ -3,6 +3,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace lumbra {
 
@@ -27,7 +28,16 @@ bool Unpack(const std::vector<uint8_t>& packed, size_t rawSize, std::vector<uint
 
 void XorInto(std::vector<uint8_t>& a, std::span<const uint8_t> b) {
     const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) a[i] ^= b[i];
+    size_t i = 0;
+    // Eight bytes at a time (memcpy: no alignment or aliasing assumed), the rest one by one.
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        x ^= y;
+        std::memcpy(a.data() + i, &x, 8);
+    }
+    for (; i < n; ++i) a[i] ^= b[i];
 }
 
 }  // namespace

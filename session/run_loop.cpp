@@ -228,12 +228,15 @@ void Emu::EnterLoop(LoopState& st) {
     f_.Running = true;
     ConfigurarVideo(!resume);
     if (f_.DebugMode) tk_.ShowDebugger(true);
+    stateDue_ = true;
     if (observer_) observer_->LoopEntered(*this);
 }
 
 // One block of eight scanlines: the CPU's share, the yield, then what the new scanline brings. Every yield
 // may run a command that asks the innermost loop to restart; the block then ends there.
 Emu::LoopStep Emu::RunBlock(LoopState& st) {
+    // Rewinding goes back one frame at each frame boundary instead of running on.
+    if (rewinding_ && history_ && !f_.DebugMode && console_->sequencer().ScanLine == 8) return RewindBlock(st);
     if (f_.DebugMode) {
         const LoopStep end = DebuggerBlock(st, true);
         if (end != LoopStep::Block) return end;
@@ -266,6 +269,7 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
         FrameBegins();
         // The frame boundary: state commands chosen while the loop ran take effect here.
         if (stateCommand_.slot) RunStateCommand();
+        if (history_) KeepHistory();
         if (runAhead_ > 0 && !f_.DebugMode) RunAheadFrames(st);
     }
     if (observer_) observer_->BlockDone(*this, console_->sequencer().ScanLine);
@@ -276,9 +280,9 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
 
 // While recording, the keys pressed since the last counted frame reach the pad now.
 void Emu::RecordFrame() {
-    if (!recorder_) return;
+    if (!recorder_ && !history_) return;
     machine().PadState = recordedPad_;
-    recorder_->Record(framesCounted(), recordedPad_);
+    if (recorder_) recorder_->Record(framesCounted(), recordedPad_);
 }
 
 // Run-ahead: a copy of the console, made where the next frame begins (its pad settled), runs runAhead_

@@ -17,7 +17,7 @@ enum class Icon { None, Critical, Exclamation, Warning, Information };
 // The menu entries whose state the program changes: Start, Pause and Reset of the Emulation menu, and the
 // ticks of the stored options "Limit Speed (60 fps)", "Start at Reset Vector" and "Scale to Window".
 // The three choices of Emulation > Run Ahead are ticked one at a time.
-enum class MenuItem { Start, Pause, Reset, SpeedLimit, ResetVector, ScaleToWindow, RunAheadOff, RunAhead1, RunAhead2 };
+enum class MenuItem { Start, Pause, Reset, SpeedLimit, ResetVector, ScaleToWindow, Rewind, RunAheadOff, RunAhead1, RunAhead2 };
 
 // The answer of the open-file question: the full name and the title (the name without its folder).
 struct FileChoice {

@@ -22,6 +22,12 @@ inline constexpr const char* kScaleToWindow = "Scale To Window";
 inline constexpr const char* kSnapshotNumbering = "Snapshot Numbering";
 inline constexpr const char* kSnapshotFormat = "Snapshot Format";
 inline constexpr const char* kPng = "PNG";
+// Rewind: "Uses"/"Nope" (missing: "Uses" in the window, off without one); the minutes of history kept,
+// 1 to 60 (missing or not a whole number: 10), within 6.4 MiB a minute.
+inline constexpr const char* kRewind = "Rewind";
+inline constexpr const char* kRewindMinutes = "Rewind Minutes";
+inline constexpr int kDefaultRewindMinutes = 10;
+inline constexpr int kMaxRewindMinutes = 60;
 // Run-ahead: "1" or "2" frames; anything else (missing, "Off") is off.
 inline constexpr const char* kRunAhead = "Run Ahead";
 inline constexpr const char* kRunAheadOff = "Off";

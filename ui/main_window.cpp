@@ -103,6 +103,7 @@ static_assert(Qt::Key_Up - Qt::Key_Left == kKeyUp - kKeyLeft && Qt::Key_Right - 
 MainWindow::MainWindow(const std::string& home, bool createHome)
     : QMainWindow(nullptr), QtToolkit(this), emu_(*this, home, createHome) {
     setWindowTitle("Lumbra 32 0.17 Graywind");
+    emu_.SetRewindByDefault(true);  // the window keeps rewind's history unless the setting says "Nope"
     setWindowIcon(ProgramIcon());
     // Maximized; its normal size is the screen's too, for desktops without a window manager to maximize it.
     if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());
@@ -196,6 +197,7 @@ void MainWindow::BuildMenus() {
                                 [this] { emu_.MenuResetVector(); });
     speedLimit_ = addCheckable(emulation, "mnuSpeedLimit", "Limit &Speed (60 fps)", {},
                                [this] { emu_.MenuSpeedLimit(); });
+    rewind_ = addCheckable(emulation, "mnuRewind", "Re&wind", {}, [this] { emu_.MenuRewind(); });
     QMenu* ahead = emulation->addMenu("Run &Ahead");
     ahead->menuAction()->setObjectName("mnuRunAhead");
     const char* const aheadNames[3] = {"mnuRunAheadOff", "mnuRunAhead1", "mnuRunAhead2"};
@@ -397,6 +399,7 @@ QAction* MainWindow::action(MenuItem item) const {
         case MenuItem::SpeedLimit: return speedLimit_;
         case MenuItem::ResetVector: return resetVector_;
         case MenuItem::ScaleToWindow: return scaleToWindow_;
+        case MenuItem::Rewind: return rewind_;
         case MenuItem::RunAheadOff: return runAhead_[0];
         case MenuItem::RunAhead1: return runAhead_[1];
         case MenuItem::RunAhead2: return runAhead_[2];

@@ -185,6 +185,7 @@ private:
     QAction* resetVector_ = nullptr;
     QAction* scaleToWindow_ = nullptr;
     std::array<QAction*, 3> runAhead_{};
+    QAction* rewind_ = nullptr;
     QAction* fullScreen_ = nullptr;
     QAction* leaveFullScreen_ = nullptr;
     Qt::WindowStates stateBeforeFullScreen_ = Qt::WindowMaximized;

@@ -55,6 +55,7 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
         {"mnuRecordInput", "Record &Input...", ""},
         {"mnuStopRecording", "Stop &Recording", ""},
         {"mnuDebugTools", "Debug &Tools", ""},
+        {"mnuRewind", "Re&wind", ""},
         {"mnuRunAheadOff", "&Off", ""},
         {"mnuRunAhead1", "&1 frame", ""},
         {"mnuRunAhead2", "&2 frames", ""},
@@ -67,7 +68,7 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
         EXPECT_EQ(a->shortcut().toString(), e.shortcut) << e.name;
     }
     for (const char* name : {"Menu_Emu_Pause", "mnuResetVector", "mnuSpeedLimit", "mnuScaleToWindow", "mnuFullScreen",
-                             "mnuRunAheadOff", "mnuRunAhead1", "mnuRunAhead2"})
+                             "mnuRewind", "mnuRunAheadOff", "mnuRunAhead1", "mnuRunAhead2"})
         EXPECT_TRUE(Find(*s.window, name)->isCheckable()) << name;
     // Order within the menus, separators included (an empty text marks a separator).
     auto texts = [](QMenu* m) {
@@ -78,7 +79,7 @@ TEST(MainWindow, MenusCaptionsAndShortcuts) {
     const QList<QAction*> bar = s.window->menuBar()->actions();
     EXPECT_EQ(texts(bar[0]->menu()), QStringList({"&Open", "Rece&nt", "Take Snapshot", "Record &Input...", "Stop &Recording", "", "&Exit"}));
     EXPECT_EQ(texts(bar[1]->menu()), QStringList({"&Start", "&Pause", "&Reset", "Stop", "", "Start at &Reset Vector",
-                                                  "Limit &Speed (60 fps)", "Run &Ahead", "", "Save S&tate", "Loa&d State"}));
+                                                  "Limit &Speed (60 fps)", "Re&wind", "Run &Ahead", "", "Save S&tate", "Loa&d State"}));
     EXPECT_EQ(texts(bar[2]->menu()),
               QStringList({"Options", "Controls...", "Skin", "", "&Debugger", "Debug &Tools", "", "Scale to &Window", "&Full Screen"}));
     EXPECT_EQ(texts(bar[3]->menu()), QStringList({"&Keys", "&About"}));
