@@ -166,6 +166,13 @@ void ExpectLoadedRunGoesOnTheSame(const std::string& rom, const RunSetup& setup,
         e.machine().PadState = setup.pads[static_cast<size_t>(frame) % setup.pads.size()];
     };
     a.obs.frame = [&](Emu& e) { pad(e, e.framesCounted()); };
+    // saveLine < 0: saved right after Open, before the first loop (a state that starts afresh).
+    a.obs.opened = [&](Emu& e) {
+        if (saveLine >= 0) return;
+        SaveState(e, state);
+        savedAt = e.framesCounted();
+        a.trace.on = true;
+    };
     a.obs.block = [&](Emu& e, int line) {
         if (savedAt < 0 && e.framesCounted() == saveFrame && line == saveLine) {
             SaveState(e, state);
@@ -252,9 +259,9 @@ TEST_P(SaveStateSeeds, LoadedRunGoesOnExactlyAsTheSavedRun) {
 #endif
         const std::string rom = demo ? std::string(LUMBRA_DEMO_ROM) : roms.Write("random.nes", RandomCartridge(rng));
         // Saved at a frame boundary, inside the frame-skip cycle when frames are skipped, right after the
-        // vertical blank's NMI (the block that reaches line 232), or at any block.
-        const int kind = static_cast<int>(rng() % 3);
-        const int line = kind == 0 ? 8 : kind == 1 ? 232 : static_cast<int>(rng() % 32) * 8;
+        // vertical blank's NMI (the block that reaches line 232), at any block, or before the first loop.
+        const int kind = static_cast<int>(rng() % 16);
+        const int line = kind < 5 ? 8 : kind < 10 ? 232 : kind < 15 ? static_cast<int>(rng() % 32) * 8 : -1;
         const long frame = 1 + static_cast<long>(rng() % (demo ? 40 : 10));
         const long more = 1 + static_cast<long>(rng() % 6);
         ExpectLoadedRunGoesOnTheSame(rom, s, frame, line, more);
