@@ -456,8 +456,21 @@ std::string UsageText() {
     std::string lists;
     for (size_t i = 0; i < joined.size(); ++i)
         lists += (i == 0 ? "" : i + 1 == joined.size() ? " and " : ", ") + joined[i];
-    text += "\nAn option with a value given twice is refused (\"--trace given twice\"), except " + lists +
-            ",\nwhose lists are joined.\n";
+    // The sentence wrapped at 100 columns, as the rest of the text is.
+    const std::string sentence = "An option with a value given twice is refused (\"--trace given twice\"), except " +
+                                 lists + ", whose lists are joined.";
+    std::string wrapped, lineText;
+    for (size_t at = 0; at < sentence.size();) {
+        const size_t space = std::min(sentence.find(' ', at), sentence.size());
+        const std::string word = sentence.substr(at, space - at);
+        if (!lineText.empty() && lineText.size() + 1 + word.size() > 100) {
+            wrapped += lineText + "\n";
+            lineText.clear();
+        }
+        lineText += (lineText.empty() ? "" : " ") + word;
+        at = space + 1;
+    }
+    text += "\n" + wrapped + lineText + "\n";
     text +=
         "\nThe window's first start on a settings folder without lumbra32.ini writes a complete one, with\n"
         "Limit Speed, Start at Reset Vector and Scale to Window on; an existing file is read as it is. The\n"
