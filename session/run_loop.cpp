@@ -127,7 +127,9 @@ Emu::LoopStep Emu::DebuggerBlock(LoopState& st, bool addBudget) {
         if (f_.DebugCommand == 0) tk_.Halted();
         do {
             if (f_.DebugCommand == 0) {
-                if (Yield()) return LoopStep::Enter;
+                // Asleep until something happens: a command can only come from an event.
+                tk_.WaitForEvents();
+                if (restartInnermost_) return LoopStep::Enter;
             } else if (f_.DebugCommand == 1) {
                 f_.DebugCommand = 0;
             } else if (f_.DebugCommand == 4) {

@@ -99,6 +99,9 @@ public:
     // A one-time note for the player (a file written, a gamepad connected): the desktop shows it in its
     // status bar for a while; a toolkit without a window drops it.
     virtual void StatusMessage(const std::string& /*text*/) {}
+    // The debugger's wait for a command: sleeps until at least one event has arrived and been handled (a
+    // button, a key, a timer), instead of yielding over and over. A toolkit that cannot sleep yields once.
+    virtual void WaitForEvents() { Yield(); }
     // The emulator has ended the input recording (a loaded state): the recording's owner finishes it.
     virtual void RecordingStopped() {}
 };

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "desktop/beside_place.h"
 #include "desktop/first_start.h"
 #include "desktop/recent_files.h"
 #include "desktop/state_slots.h"
@@ -576,6 +577,18 @@ void MainWindow::ShowDebugTools() {
     if (!debugTools_) {
         debugTools_ = new DebugToolsWindow(emu_, this);
         debugTools_->SetOutputCheck([this](const std::string& name) { return OutputClash("Trace to File", name); });
+        // The first showing opens beside the main window (its frame sized as the main window's), or at
+        // the screen's right edge below the menu bar when the main window fills the screen.
+        if (QScreen* sc = screen()) {
+            const QRect frame = frameGeometry(), inner = geometry(), avail = sc->availableGeometry();
+            const QSize size = debugTools_->sizeHint();
+            const int frameW = frame.width() - inner.width(), frameH = frame.height() - inner.height();
+            const int belowMenus = centralWidget()->mapToGlobal(QPoint(0, 0)).y();
+            const ScreenPoint at = PlaceBeside({frame.x(), frame.y(), frame.width(), frame.height()},
+                                               size.width() + frameW, size.height() + frameH,
+                                               {avail.x(), avail.y(), avail.width(), avail.height()}, belowMenus);
+            debugTools_->move(at.x, at.y);
+        }
     }
     debugTools_->show();
     debugTools_->raise();
@@ -740,11 +753,19 @@ void MainWindow::RefreshRecentMenu() {
 }
 
 void MainWindow::OpenRecent(const std::string& fileName) {
-    // A file that has gone leaves the list; the Open command then reports it as it reports any file it
-    // cannot open.
+    // A file that has gone leaves the list with one message saying so, and nothing is opened (the game
+    // that runs goes on); any other file goes through the Open command, which reports what it cannot open.
     std::error_code ec;
-    if (!std::filesystem::exists(fileName, ec)) recent::Forget(emu_.ini(), fileName);
+    if (!std::filesystem::exists(fileName, ec) && ec != std::errc::permission_denied) {
+        recent::Forget(emu_.ini(), fileName);
+        MessageBox(RecentGoneText(fileName), kAppTitle, Icon::Warning);
+        return;
+    }
     OpenFile(fileName);
+}
+
+std::string RecentGoneText(const std::string& fileName) {
+    return "The cartridge " + fileName + " is not there any more; it has been taken off File > Recent.";
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

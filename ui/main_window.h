@@ -237,6 +237,9 @@ Input KeyInputOf(const QKeyEvent& key);
 // The front end's key code of a Qt key that drives the pad (a key of KeyMap), or 0 for any other key.
 int PadKeyCode(int qtKey);
 
+// The one message of a File > Recent entry whose file has gone.
+std::string RecentGoneText(const std::string& fileName);
+
 // The geometry (inside its frame) of a window wanted at `wanted` whose frame, with these margins, must lie
 // inside the available area: as large as wanted where it fits, smaller where it does not, and moved inside.
 QRect FitFrameInside(const QRect& wanted, const QMargins& frame, const QRect& available);

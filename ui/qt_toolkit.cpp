@@ -61,6 +61,8 @@ void QtToolkit::Yield() {
     if (EventsMayBeWaiting()) QCoreApplication::processEvents();
 }
 
+void QtToolkit::WaitForEvents() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
 void QtToolkit::PaceFrame() {
     using Clock = FramePacer::Clock;
     const Clock::time_point deadline = pacer_.NextDeadline(Clock::now());

@@ -21,6 +21,7 @@ public:
 
     // Lets every pending event run (menu commands, keys, debugger buttons, repaints), then returns.
     void Yield() override;
+    void WaitForEvents() override;
     // A modal box with one OK button; the icon as the program names it, the given title. In an unattended
     // run, one line "TITLE: TEXT" on standard error instead, answered at once, as without a window.
     void MessageBox(const std::string& text, const std::string& title, Icon icon) override;

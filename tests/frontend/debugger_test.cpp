@@ -43,6 +43,24 @@ TEST_F(DebuggerTest, StepRunsExactlyOneInstructionPerClick) {
     EXPECT_FALSE(tk.debuggerVisible);
 }
 
+TEST_F(DebuggerTest, TheWaitForACommandSleepsUntilAnEventInsteadOfYieldingOverAndOver) {
+    int sleepsAtFirst = -1, yieldsWhileWaiting = 0;
+    uint64_t ranWhileWaiting = 1;
+    Run([&](int n) {
+        if (n == 1) sleepsAtFirst = tk.sleeps;
+        if (n >= 1 && n <= 5) ++yieldsWhileWaiting;
+        if (n == 5) {
+            ranWhileWaiting = m().TotalInstructions;
+            emu->flags().Paused = true;
+            emu->DebuggerButton(3);
+        }
+    });
+    // Every pass of the idle wait was a sleep (the first one included), none a bare yield.
+    EXPECT_EQ(sleepsAtFirst, 1);
+    EXPECT_EQ(tk.sleeps, yieldsWhileWaiting);
+    EXPECT_EQ(ranWhileWaiting, 0u);  // nothing ran while it waited
+}
+
 TEST_F(DebuggerTest, TwoClicksBeforeTheLoopLooksAreOneStep) {
     uint64_t atSecondWait = 0;
     Run([&](int n) {

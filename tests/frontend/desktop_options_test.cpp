@@ -9,6 +9,7 @@
 #include "emu_fixture.h"
 #include "session/frame_pacer.h"
 #include "automation/measured_run.h"
+#include "desktop/beside_place.h"
 #include "desktop/window_scale.h"
 
 namespace lumbra::test {
@@ -149,6 +150,27 @@ TEST(ScaleToWindow, LargestWholeScaleCentredInTheClientArea) {
         EXPECT_EQ(got.width, c.expected.width);
         EXPECT_EQ(got.height, c.expected.height);
     }
+}
+
+TEST(ToolWindows, OpenBesideTheMainWindowAndNeverOverItsMenus) {
+    const ScreenRect screen{0, 0, 1280, 1024};
+    const struct {
+        ScreenRect main;
+        int belowMenus;
+        ScreenPoint expected;
+    } cases[] = {
+        {{100, 50, 700, 600}, 90, {800, 50}},   // room on the right
+        {{600, 50, 700, 600}, 90, {200, 50}},   // only on the left
+        {{0, 0, 1280, 1024}, 50, {880, 50}},    // maximized: right edge, below the menu bar
+        {{100, 900, 700, 600}, 940, {800, 324}},  // level with the main window, but kept on the screen
+    };
+    for (const auto& c : cases) {
+        const ScreenPoint got = PlaceBeside(c.main, 400, 700, screen, c.belowMenus);
+        EXPECT_EQ(got.x, c.expected.x) << c.main.left;
+        EXPECT_EQ(got.y, c.expected.y) << c.main.left;
+    }
+    // Taller than the room below the menus: still below them.
+    EXPECT_EQ(PlaceBeside({0, 0, 1280, 1024}, 400, 1000, screen, 50).y, 50);
 }
 
 TEST(ScaleToWindow, ADoubledPictureScalesInWholeScreenPixels) {

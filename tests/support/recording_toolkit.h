@@ -32,6 +32,12 @@ public:
     void MessageBox(const std::string& text, const std::string& title, Icon icon) override {
         messages.push_back({text, title, icon});
     }
+    // Sleeping until an event comes is a yield that counts as a sleep.
+    void WaitForEvents() override {
+        ++sleeps;
+        Yield();
+    }
+    int sleeps = 0;
     void EndProgram() override {
         ended = true;
         throw ProgramEnded{};

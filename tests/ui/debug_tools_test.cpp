@@ -1,6 +1,8 @@
 // Recording in the window and replaying headless; the debug tools window; a breakpoint reached in the window.
 #include <gtest/gtest.h>
 
+#include <QMenuBar>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -159,6 +161,16 @@ std::string CounterRom(const TempDir& dir) {
     return dir.Write("counter.nes",
                      MakeInes(PrgBuilder().At(0xC000, {0xE8, 0x4C, 0x00, 0xC0}).Brk(0xC000).bytes(),
                               std::vector<uint8_t>(8192, 0x0F)));
+}
+
+TEST(DebugTools, OpenBelowTheMainWindowsMenuBar) {
+    ShownWindow s;
+    Find(*s.window, "mnuDebugTools")->trigger();
+    QWidget* tools = s.window->debugTools();
+    ASSERT_TRUE(WaitFor([&] { return tools->isVisible(); }));
+    // The maximized main window leaves no room beside it: the tools go below its menu bar.
+    const int menusEnd = s.window->menuBar()->mapToGlobal(QPoint(0, s.window->menuBar()->height())).y();
+    EXPECT_GE(tools->frameGeometry().top(), menusEnd);
 }
 
 TEST(DebugTools, BreakpointReachedInTheWindowOpensTheDebuggerThere) {

@@ -76,9 +76,9 @@ TEST(RecentMenu, AMissingFileIsReportedAndLeavesTheList) {
     ASSERT_EQ(Entries(w).size(), 2);
     AnswerBoxes boxes;
     w.findChild<QAction*>("mnuRecentFile1")->trigger();
-    EXPECT_TRUE(boxes.texts.contains(
-        "There's some fault trying to open this ROM (gone.nes), please check the path and the file itself."))
-        << boxes.texts.join(" | ").toStdString();
+    // One box, naming the file; nothing is opened.
+    EXPECT_EQ(boxes.texts, QStringList({QString::fromStdString(RecentGoneText(gone))}));
+    EXPECT_FALSE(s.emu().cart().RomLoaded);
     EXPECT_EQ(Entries(w), QStringList({"&1 /elsewhere/kept.nes"}));
 }
 
