@@ -56,7 +56,7 @@ void Emu::Load() {
     tk_.SetStatusPanel(3, kPanel3);
     tk_.SetStatusPanel(4, kPanel4);
 
-    f_.DebugMode = false;
+    debugger_.TurnOff();
     bindings_.Load(ini_);
     doubleBuffer_ = ini_.ReadSetting(setting::kSection, setting::kDoubleBuffer) == setting::kOn;
     useMask_ = ini_.ReadSetting(setting::kSection, setting::kUseMask) == setting::kOn;
@@ -223,26 +223,16 @@ void Emu::MenuOptions() {
 }
 
 void Emu::MenuDebugger() {
-    if (f_.DebugMode) {
-        f_.DebugMode = false;
-        tk_.ShowDebugger(false);
-    } else {
-        f_.DebugMode = true;
-        f_.DebugCommand = 0;
-        tk_.ShowDebugger(true);
-    }
+    tk_.ShowDebugger(debugger_.Toggle());
 }
 
-void Emu::DebuggerButton(int index) {
-    if (index >= 0 && index <= 3) f_.DebugCommand = static_cast<int16_t>(index + 1);
-}
+void Emu::DebuggerButton(int index) { debugger_.Button(index); }
 
 void Emu::DebuggerClosed() {
     if (depth_ > 0) {
         DebuggerButton(3);
     } else {
-        f_.DebugMode = false;
-        f_.DebugCommand = 0;
+        debugger_.TurnOff();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "session/toolkit.h"
 #include "debug/cpu_hooks.h"
 #include "debug/symbols.h"
+#include "debug/debugger.h"
 #include "session/bindings.h"
 #include "session/pad_keys.h"
 #include "session/rewind_history.h"
@@ -61,8 +62,6 @@ public:
 struct RunFlags {
     bool Paused = false;
     bool Running = false;
-    bool DebugMode = false;
-    int16_t DebugCommand = 0;  // 0 none, 1 Step, 2 Run, 3 BreakPt, 4 Close
     int16_t CyclesPerLine = setting::kMaxCycles;
     int16_t FrameSkip = 0;
 };
@@ -198,6 +197,8 @@ public:
     }
     Cartridge& cart() { return console_->cart(); }
     RunFlags& flags() { return f_; }
+    // The debugger: its mode and its command.
+    const Debugger& debugger() const { return debugger_; }
     const Ini& ini() const { return ini_; }
     Toolkit& toolkit() { return tk_; }
     // The start-up flags read by Load.
@@ -280,11 +281,8 @@ private:
     // and its rolling window of disassembled lines; the display size it presents with.
     struct LoopState {
         FrameSequencer outer;
-        int StepBudget = 0;
-        std::array<std::string, 7> DisasmWindow;
+        DebuggerLoop debugger;
         std::string sizeText;
-        // Set when a breakpoint has just put its own text in the debugger window: the next refresh keeps it.
-        bool keepShown = false;
     };
     // What the run loop does next: enter (afresh), run a block, or leave.
     enum class LoopStep { Enter, Block, Leave };
@@ -317,8 +315,7 @@ private:
     TraceHook* BeginCpuCall();
     void EndCpuCall(TraceHook* hook);
     void ReportFault(CpuStop why);
-    void RefreshDebugger(LoopState& st);
-    void RefreshDebuggerOnFrame(LoopState& st);
+    void ShowDebuggerText(const DebuggerText& text);
     bool Yield();  // true when the innermost loop has been asked to restart
     void SetFrameSkipPanel();
     void StoreFlag(const char* key, bool on) const;
@@ -353,6 +350,7 @@ private:
     Ini ini_;
     DDraw ddraw_;
     RunFlags f_;
+    Debugger debugger_;
     bool doubleBuffer_ = false, useMask_ = false, dirtyRect_ = false;
     bool speedLimit_ = false, scaleToWindow_ = false;
     PicturePlace place_{260, 164, 256, 240};

@@ -76,7 +76,7 @@ std::string Emu::StateSlotPath(int slot) const {
 }
 
 bool Emu::StateCommandsEnabled() const {
-    const bool stepMode = f_.DebugMode && f_.DebugCommand != 2;
+    const bool stepMode = debugger_.stepping();
     return console_->cart().RomLoaded && !stepMode;
 }
 

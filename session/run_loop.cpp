@@ -11,17 +11,6 @@
 
 namespace lumbra {
 
-namespace {
-std::string JoinLines(const std::array<std::string, 7>& lines) {
-    std::string s;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) s += "\r\n";
-        s += lines[i];
-    }
-    return s;
-}
-}  // namespace
-
 int16_t Emu::Execute(int16_t budget) {
     TraceHook* hook = BeginCpuCall();
     const CpuRun run = console_->RunCpu(budget, hook);
@@ -59,18 +48,10 @@ Emu::LoopStep Emu::CpuStopped(LoopState& st) {
         f_.Paused = true;
         return LoopStep::Leave;
     }
-    // At a breakpoint: step mode, the window showing the instruction about to run on its marked line 3.
-    // The rolling window starts afresh, so the first Step shows that instruction there as the one just run.
-    f_.DebugMode = true;
-    f_.DebugCommand = 0;
+    // At a breakpoint: step mode, the window showing the instruction about to run.
+    const DebuggerText text = debugger_.AtBreakpoint(machine(), st.debugger);
     tk_.ShowDebugger(true);
-    for (auto& line : st.DisasmWindow) line.clear();
-    std::array<std::string, 7> shown;
-    const int32_t pc = GetPC(machine());
-    for (int i = 3; i < 7; ++i) shown[i] = DisassembleLine(machine());
-    SetPC(machine(), pc);
-    tk_.SetDebuggerText(JoinLines(shown), RegistersText(machine()));
-    st.keepShown = true;
+    tk_.SetDebuggerText(text.disassembly, text.registers);
     return LoopStep::Block;
 }
 
@@ -86,63 +67,37 @@ void Emu::SetMenusForLoopEntry() {
     tk_.SetMenuChecked(MenuItem::Pause, false);
 }
 
-// Before each instruction while the debugger drives (unless the command is Run): the box shows the lines
-// of the previous refresh, then the window moves up and four lines are disassembled ahead of RegPC.
-void Emu::RefreshDebugger(LoopState& st) {
-    auto& w = st.DisasmWindow;
-    if (st.keepShown) {
-        st.keepShown = false;
-    } else {
-        tk_.SetDebuggerText(JoinLines(w), RegistersText(machine()));
-    }
-    const int32_t pc = GetPC(machine());
-    w[0] = w[1];
-    w[1] = w[2];
-    w[2] = w[3];
-    for (int i = 3; i < 7; ++i) w[i] = DisassembleLine(machine());
-    SetPC(machine(), pc);
-}
-
-// With the Run command the window changes once per drawn frame: lines 0-2 empty, line 3 the next instruction.
-void Emu::RefreshDebuggerOnFrame(LoopState& st) {
-    auto& w = st.DisasmWindow;
-    const int32_t pc = GetPC(machine());
-    w[0].clear();
-    w[1].clear();
-    w[2].clear();
-    for (int i = 3; i < 7; ++i) w[i] = DisassembleLine(machine());
-    SetPC(machine(), pc);
-    tk_.SetDebuggerText(JoinLines(w), RegistersText(machine()));
-}
+void Emu::ShowDebuggerText(const DebuggerText& text) { tk_.SetDebuggerText(text.disassembly, text.registers); }
 
 // One block run instruction by instruction under the debugger's commands (addBudget: a new block's cycles;
 // without it, the rest of a block that a breakpoint interrupted). Enter when the innermost loop was asked to
 // restart while waiting for a command; Leave when a hook ended the run.
 Emu::LoopStep Emu::DebuggerBlock(LoopState& st, bool addBudget) {
-    if (addBudget) st.StepBudget += 8 * f_.CyclesPerLine;
+    DebuggerLoop& w = st.debugger;
+    if (addBudget) w.StepBudget += 8 * f_.CyclesPerLine;
     do {
-        if (f_.DebugCommand != 2) RefreshDebugger(st);
-        // The wait looks only at the command: Step is consumed by the next wait, so one click runs one
-        // instruction; Run and BreakPt never wait; Close leaves debugger mode.
-        if (f_.DebugCommand == 0) tk_.Halted();
+        if (debugger_.command() != DebugCommand::Run) {
+            if (const auto text = debugger_.BeforeInstruction(machine(), w)) ShowDebuggerText(*text);
+        }
+        // The wait looks only at the command (Debugger::WaitTurn).
+        if (debugger_.Waiting()) tk_.Halted();
         do {
-            if (f_.DebugCommand == 0) {
-                // Asleep until something happens: a command can only come from an event.
-                tk_.WaitForEvents();
-                if (restartInnermost_) return LoopStep::Enter;
-            } else if (f_.DebugCommand == 1) {
-                f_.DebugCommand = 0;
-            } else if (f_.DebugCommand == 4) {
-                f_.DebugMode = false;
-                tk_.ShowDebugger(false);
+            switch (debugger_.WaitTurn()) {
+                case Debugger::Turn::Wait:
+                    // Asleep until something happens: a command can only come from an event.
+                    tk_.WaitForEvents();
+                    if (restartInnermost_) return LoopStep::Enter;
+                    break;
+                case Debugger::Turn::Closed: tk_.ShowDebugger(false); break;
+                case Debugger::Turn::Go: break;
             }
-        } while (f_.DebugCommand == 0);
+        } while (debugger_.Waiting());
         // Step runs its instruction even at a breakpoint; Run and BreakPt stop there. A stopped call ran
         // nothing and gives back the 1 it was given: the budget stays as it was.
-        if (f_.DebugCommand == 1) hook_.PassNext();
-        st.StepBudget = st.StepBudget + Execute(1) - 1;
+        if (debugger_.command() == DebugCommand::Step) hook_.PassNext();
+        w.StepBudget = w.StepBudget + Execute(1) - 1;
         if (hook_.stop != RunHook::Stop::None && CpuStopped(st) == LoopStep::Leave) return LoopStep::Leave;
-    } while (st.StepBudget > 0);
+    } while (w.StepBudget > 0);
     return LoopStep::Block;
 }
 
@@ -181,7 +136,7 @@ SequencerState Emu::SequencerOf(const LoopState& st) const {
     q.ScanLine = f.ScanLine;
     q.FrameCounter = f.FrameCounter;
     q.CycleCarry = f.CycleCarry;
-    q.StepBudget = st.StepBudget;
+    q.StepBudget = st.debugger.StepBudget;
     q.Frames = framesCounted();
     return q;
 }
@@ -205,7 +160,7 @@ void Emu::SetSequencer(const SequencerState& q) {
         return;
     }
     console_->sequencer() = {q.ScanLine, q.FrameCounter, static_cast<int16_t>(q.CycleCarry)};
-    loops_[static_cast<size_t>(depth_ - 1)].StepBudget = q.StepBudget;
+    loops_[static_cast<size_t>(depth_ - 1)].debugger.StepBudget = q.StepBudget;
 }
 
 void Emu::EnterLoop(LoopState& st) {
@@ -219,7 +174,7 @@ void Emu::EnterLoop(LoopState& st) {
     resumePending_ = false;
     if (resume) {
         console_->sequencer() = {rest_.ScanLine, rest_.FrameCounter, static_cast<int16_t>(rest_.CycleCarry)};
-        st.StepBudget = rest_.StepBudget;
+        st.debugger.StepBudget = rest_.StepBudget;
     } else {
         console_->sequencer() = FrameSequencer{};
     }
@@ -229,7 +184,7 @@ void Emu::EnterLoop(LoopState& st) {
     f_.Paused = false;
     f_.Running = true;
     ConfigurarVideo(!resume);
-    if (f_.DebugMode) tk_.ShowDebugger(true);
+    if (debugger_.on()) tk_.ShowDebugger(true);
     stateDue_ = true;
     if (observer_) observer_->LoopEntered(*this);
 }
@@ -238,8 +193,8 @@ void Emu::EnterLoop(LoopState& st) {
 // may run a command that asks the innermost loop to restart; the block then ends there.
 Emu::LoopStep Emu::RunBlock(LoopState& st) {
     // Rewinding goes back one frame at each frame boundary instead of running on.
-    if (rewinding_ && history_ && !f_.DebugMode && console_->sequencer().ScanLine == 8) return RewindBlock(st);
-    if (f_.DebugMode) {
+    if (rewinding_ && history_ && !debugger_.on() && console_->sequencer().ScanLine == 8) return RewindBlock(st);
+    if (debugger_.on()) {
         const LoopStep end = DebuggerBlock(st, true);
         if (end != LoopStep::Block) return end;
     } else {
@@ -251,7 +206,7 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
             if (CpuStopped(st) == LoopStep::Leave) return LoopStep::Leave;
             // At a breakpoint the rest of this block's cycles run under the debugger.
             FrameSequencer& seq = console_->sequencer();
-            st.StepBudget = seq.CycleCarry;
+            st.debugger.StepBudget = seq.CycleCarry;
             seq.CycleCarry = 0;
             const LoopStep end = DebuggerBlock(st, false);
             if (end != LoopStep::Block) return end;
@@ -272,7 +227,7 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
         // The frame boundary: state commands chosen while the loop ran take effect here.
         if (stateCommand_.slot) RunStateCommand();
         if (history_) KeepHistory();
-        if (runAhead_ > 0 && !f_.DebugMode) RunAheadFrames(st);
+        if (runAhead_ > 0 && !debugger_.on()) RunAheadFrames(st);
     }
     if (observer_) observer_->BlockDone(*this, console_->sequencer().ScanLine);
     if (f_.Paused) return LoopStep::Leave;
@@ -328,7 +283,7 @@ void Emu::ShowOwnScreens() {
 void Emu::PresentFrame(LoopState& st) {
     Present(st.sizeText);
     if (observer_) observer_->FrameDrawn(*this);
-    if (f_.DebugCommand == 2) RefreshDebuggerOnFrame(st);
+    if (debugger_.command() == DebugCommand::Run) ShowDebuggerText(debugger_.OnFrame(machine(), st.debugger));
 }
 
 }  // namespace lumbra

@@ -48,7 +48,7 @@ TEST_F(BreakpointTest, ReachingOneOpensTheDebuggerInStepModeAtThatInstruction) {
     EXPECT_EQ(seen[0].instructions, 2u);
     EXPECT_EQ(seen[0].x, 1);
     EXPECT_EQ(seen[0].line3.rfind(kJmpLine, 0), 0u) << seen[0].line3;
-    EXPECT_TRUE(tk.debuggerVisible || !emu->flags().DebugMode);
+    EXPECT_TRUE(tk.debuggerVisible || !emu->debugger().on());
     // Each Step runs one instruction and shows it on line 3 as the one just run.
     EXPECT_EQ(seen[1].instructions, 3u);
     EXPECT_EQ(seen[1].line3.rfind(kJmpLine, 0), 0u) << seen[1].line3;
@@ -75,7 +75,7 @@ TEST_F(BreakpointTest, AnObserverThatStopsEndsTheRunAtOnce) {
     EXPECT_EQ(m().TotalInstructions, 2u);
     // At once: the block that hit it did not finish.
     EXPECT_EQ(stopper.blocks, 0);
-    EXPECT_FALSE(emu->flags().DebugMode);
+    EXPECT_FALSE(emu->debugger().on());
 }
 
 TEST_F(BreakpointTest, DisabledOrRemovedBreakpointsAreNotReached) {
@@ -101,7 +101,7 @@ TEST_F(BreakpointTest, DisabledOrRemovedBreakpointsAreNotReached) {
     emu->breakpoints().Add(0xC001);
     emu->breakpoints().SetEnabled(0xC001, false);
     Open(Counter());
-    EXPECT_FALSE(emu->flags().DebugMode);
+    EXPECT_FALSE(emu->debugger().on());
     EXPECT_EQ(obs.frames, 3);
 }
 

@@ -39,7 +39,7 @@ TEST_F(DebuggerTest, StepRunsExactlyOneInstructionPerClick) {
     EXPECT_EQ(disaAfterSecondStep[2], "0000 00       : BRK ");
     EXPECT_EQ(disaAfterSecondStep[3], "C000 E8       : INX ");
     EXPECT_EQ(Lines(registersAfterSecondStep)[1], "AC=$00 XR=$01 YR=$00");
-    EXPECT_FALSE(emu->flags().DebugMode);
+    EXPECT_FALSE(emu->debugger().on());
     EXPECT_FALSE(tk.debuggerVisible);
 }
 
@@ -94,7 +94,7 @@ TEST_F(DebuggerTest, RunRefreshesOncePerDrawnFrameWithTheUpperLinesEmpty) {
     char pc[8];
     std::snprintf(pc, sizeof pc, "%04X", m().RegPC);
     EXPECT_EQ(lines[3].substr(0, 4), pc);  // the next instruction, at RegPC
-    EXPECT_TRUE(emu->flags().DebugMode);
+    EXPECT_TRUE(emu->debugger().on());
 }
 
 TEST_F(DebuggerTest, BreakPointRefreshesBeforeEveryInstruction) {
@@ -116,7 +116,7 @@ TEST_F(DebuggerTest, BreakPointRefreshesBeforeEveryInstruction) {
 TEST_F(DebuggerTest, CloseLeavesDebuggerModeAndTheNextBlockRunsNormally) {
     std::vector<bool> modeAtBlockEnd;
     obs.block = [&](Emu& e, int) {
-        modeAtBlockEnd.push_back(e.flags().DebugMode);
+        modeAtBlockEnd.push_back(e.debugger().on());
         if (modeAtBlockEnd.size() == 3) e.flags().Paused = true;
     };
     Run([&](int n) {
@@ -142,7 +142,7 @@ TEST_F(DebuggerTest, MenuTurningDebuggerOffWhileWaitingKeepsTheWait) {
         }
     });
     EXPECT_EQ(atFirst, atFifth);
-    EXPECT_FALSE(emu->flags().DebugMode);
+    EXPECT_FALSE(emu->debugger().on());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(DebuggerWindow, MenuShowsItWithItsControls) {
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(d.isModal());
     EXPECT_EQ(d.windowTitle(), "Debugger");
-    EXPECT_TRUE(s.emu().flags().DebugMode);
+    EXPECT_TRUE(s.emu().debugger().on());
     EXPECT_EQ(d.registros()->geometry(), QRect(40, 4, 177, 53));
     EXPECT_EQ(d.disa()->geometry(), QRect(4, 64, 253, 109));
     EXPECT_TRUE(d.disa()->isReadOnly());
@@ -37,7 +37,7 @@ TEST(DebuggerWindow, MenuShowsItWithItsControls) {
 
     s.window->findChild<QAction*>("Menu_Emu_Debugg")->trigger();  // the toggle hides it again
     EXPECT_FALSE(d.isVisible());
-    EXPECT_FALSE(s.emu().flags().DebugMode);
+    EXPECT_FALSE(s.emu().debugger().on());
 }
 
 TEST(DebuggerWindow, ButtonsSetTheCommand) {
@@ -45,7 +45,7 @@ TEST(DebuggerWindow, ButtonsSetTheCommand) {
     DebuggerWindow& d = OpenDebugger(s);
     for (int i = 0; i < 4; ++i) {
         d.button(i)->click();
-        EXPECT_EQ(s.emu().flags().DebugCommand, i + 1) << i;
+        EXPECT_EQ(s.emu().debugger().command(), static_cast<DebugCommand>(i + 1)) << i;
     }
 }
 
@@ -103,10 +103,10 @@ TEST(DebuggerWindow, CloseBoxWithoutALoopLeavesDebuggerModeSoOneClickShowsItAgai
     DebuggerWindow& d = OpenDebugger(s);
     d.close();
     EXPECT_FALSE(d.isVisible());
-    EXPECT_FALSE(s.emu().flags().DebugMode);
+    EXPECT_FALSE(s.emu().debugger().on());
     OpenDebugger(s);
     EXPECT_TRUE(d.isVisible());
-    EXPECT_TRUE(s.emu().flags().DebugMode);
+    EXPECT_TRUE(s.emu().debugger().on());
 }
 
 TEST(DebuggerWindow, CloseBoxEndsTheWaitOfARunningLoop) {
@@ -120,7 +120,7 @@ TEST(DebuggerWindow, CloseBoxEndsTheWaitOfARunningLoop) {
     QTimer::singleShot(20, &d, [&d] { d.close(); });
     s.emu().MenuStart();
     s.emu().SetObserver(nullptr);
-    EXPECT_FALSE(s.emu().flags().DebugMode);
+    EXPECT_FALSE(s.emu().debugger().on());
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(stop.frames, 2);
     EXPECT_NE(d.registros()->toPlainText().indexOf("PC=$"), -1);  // it was refreshed while it waited
