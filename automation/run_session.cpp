@@ -141,15 +141,22 @@ void RunSession::Opened(Emu& emu) {
     const auto bytes = ReadWholeFile(o_.loadState);
     std::vector<uint8_t> raw;
     LoadResult r;
+    std::string refusal;
     if (!bytes) {
-        std::fprintf(stderr, "lumbra32: cannot read %s\n", Printable(o_.loadState).c_str());
-        stateRefused_ = true;
+        refusal = "cannot read " + o_.loadState;
     } else if (r = CheckStateFile(emu, *bytes, raw); !r || !(r = emu.LoadSessionState(raw))) {
-        std::fprintf(stderr, "lumbra32: %s\n",
-                     Printable(RefusalText(o_.loadState, r, emu.romTitle())).c_str());
-        stateRefused_ = true;
+        refusal = RefusalText(o_.loadState, r, emu.romTitle());
     }
-    std::fflush(stderr);
+    if (refusal.empty()) return;
+    stateRefused_ = true;
+    // In the window a box says it (the program then ends with status 1, as for an output that cannot be
+    // written); without one, or in a measured run, one line on stderr.
+    if (!o_.headless && !o_.Measured()) {
+        emu.toolkit().MessageBox(refusal, kAppTitle, Icon::Exclamation);
+    } else {
+        std::fprintf(stderr, "lumbra32: %s\n", Printable(refusal).c_str());
+        std::fflush(stderr);
+    }
 }
 
 void RunSession::FrameDrawn(Emu& emu) {

@@ -69,8 +69,9 @@ public:
     // window otherwise the debugger opens there.
     bool StopAtBreak(Emu& emu) override;
     // After the command line's Open: --load-state's file is checked against the cartridge and loaded. A
-    // file that cannot be read or is refused is said in one line on stderr; the run then ends before its
-    // first instruction and Finish returns 1 without writing any output.
+    // file that cannot be read or is refused is said in one line on stderr (in a box in a window that is
+    // not measuring); the run then ends before its first instruction and Finish returns 1 without writing
+    // any output.
     void Opened(Emu& emu) override;
 
     // An output file could not be opened at the start of the run.

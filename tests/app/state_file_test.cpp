@@ -117,6 +117,33 @@ TEST_F(StateFileTest, AStateFileIsRefusedInOneLineWithStatus1) {
     }
 }
 
+TEST_F(StateFileTest, TheWindowsMeasuredRunLoadsAndSavesAsTheHeadlessOneDoes) {
+    LUMBRA_NEEDS_DEMO();
+    ASSERT_EQ(Run({"--frames", "40", "--save-state", File("at40.state")}).status, 0);
+    ASSERT_EQ(Run({"--load-state", File("at40.state"), "--frames", "30", "--dump-ram", File("headless.ram"),
+                   "--save-state", File("headless.state")})
+                  .status,
+              0);
+    const std::string home = dir.path().string();
+    const ProcessResult window =
+        RunProgram(Lumbra32(), {"--home", home, "--load-state", File("at40.state"), "--frames", "30", "--dump-ram",
+                                File("window.ram"), "--save-state", File("window.state"), LUMBRA_DEMO_ROM});
+    ASSERT_EQ(window.status, 0) << window.err;
+    EXPECT_EQ(ReadFile(File("window.ram")), ReadFile(File("headless.ram")));
+    // Both states go on the same: loaded headless, ten more frames give one RAM.
+    for (const char* name : {"window", "headless"}) {
+        ASSERT_EQ(Run({"--load-state", File(std::string(name) + ".state"), "--frames", "10", "--dump-ram",
+                       File(std::string(name) + "2.ram")})
+                      .status,
+                  0);
+    }
+    EXPECT_EQ(ReadFile(File("window2.ram")), ReadFile(File("headless2.ram")));
+    const ProcessResult refused = RunProgram(
+        Lumbra32(), {"--home", home, "--load-state", LUMBRA_DEMO_ROM, "--frames", "5", LUMBRA_DEMO_ROM});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("is not a state file."), std::string::npos) << refused.err;
+}
+
 TEST_F(StateFileTest, SaveAndLoadNameTheirFilesForTheClashCheck) {
     LUMBRA_NEEDS_DEMO();
     const ProcessResult r = Run({"--frames", "1", "--save-state", LUMBRA_DEMO_ROM});
