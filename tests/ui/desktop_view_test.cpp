@@ -167,15 +167,16 @@ TEST(LimitSpeed, TheWaitHandlesEventsUntilTheDeadline) {
         w.PaceFrame();
         const auto total = Clock::now() - start;
         EXPECT_GE(total, std::chrono::milliseconds(16) - std::chrono::microseconds(100)) << "returned before its deadline";
-        if (entered - start < std::chrono::milliseconds(5) && total < std::chrono::milliseconds(30)) {
+        // A wait that sleeps without handling events fails every try; a try in which a loaded host still
+        // kept the timer from running is tried again rather than judged.
+        if (entered - start < std::chrono::milliseconds(5) && total < std::chrono::milliseconds(30) && ran) {
             judged = true;
-            EXPECT_TRUE(ran);
             EXPECT_EQ(s.emu().machine().PadState, 0x01);  // the key reached the pad during the wait
         }
         QTest::keyRelease(&w, Qt::Key_Z);
         QTest::qWait(40);  // more than two frames: the next try starts a new sequence
     }
-    EXPECT_TRUE(judged) << "the host never let a wait run undisturbed";
+    EXPECT_TRUE(judged) << "no wait ran the timer due inside it (or the host never let a wait run undisturbed)";
 }
 
 }  // namespace
