@@ -340,6 +340,21 @@ TEST(DebugTools, BreakpointsMemoryPicturesAndTrace) {
 namespace lumbra::test {
 namespace {
 
+// The window runs test programs as the headless program does, and ends with their result.
+TEST(DesktopProgram, TestProgramsInTheWindow) {
+    LUMBRA_NEEDS_DEMO();
+    TempDir home;
+    const std::string roms = LUMBRA_PROTOCOL_ROMS;
+    auto r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--test-rom", "--frames", "60",
+                                     roms + "/status_fail.nes"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.out.find("failed: #2\nthe sum was 5\n"), std::string::npos) << r.out;
+    r = RunProgram(Lumbra32(), {"--home", home.path().string(), "--exit-on-write", "4019", "--print-port", "4018",
+                                roms + "/port_pass.nes"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("all 4 checks passed\n"), std::string::npos) << r.out;
+}
+
 // The window takes the same self-checks and breakpoints as the headless program (offscreen, as a child).
 TEST(DesktopProgram, ExpectationsAndBreakpointsInTheWindow) {
     LUMBRA_NEEDS_DEMO();
