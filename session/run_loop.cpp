@@ -125,6 +125,9 @@ void Emu::RunLoop() {
     console_->sequencer() = st.outer;
     f_.Running = false;
     --depth_;
+    // A state command chosen after the last frame boundary is not left waiting for the next run: with no
+    // loop active any more, it takes effect now, where this loop stopped.
+    if (depth_ == 0 && stateCommand_.slot) RunStateCommand();
     tk_.Halted();
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "automation/run_session.h"
@@ -231,6 +232,33 @@ int SeedCount() {
     // LUMBRA_STATE_SEEDS sets how many; the sanitizer build's suite runs fewer (scripts/test sets it).
     if (const char* e = std::getenv("LUMBRA_STATE_SEEDS")) return std::max(1, std::atoi(e));
     return 1000;
+}
+
+TEST_F(EmuTest, ASlotSaveChosenInALoopWaitsForTheFrameBoundaryOrTheLoopsEnd) {
+    Boot();
+    std::vector<Cell> ramAtBoundary, ramAtEnd;
+    obs.block = [&](Emu& e, int line) {
+        if (e.framesCounted() == 2 && line == 16) e.MenuSaveState(1);  // made at the next frame boundary
+        if (e.framesCounted() == 3 && line == 8) ramAtBoundary.assign(e.machine().CpuMem.begin(), e.machine().CpuMem.begin() + 0x800);
+        if (e.framesCounted() == 4 && line == 40) {
+            e.MenuSaveState(2);  // the loop leaves at the end of this block: made then
+            e.flags().Paused = true;
+            ramAtEnd.assign(e.machine().CpuMem.begin(), e.machine().CpuMem.begin() + 0x800);
+        }
+    };
+    Open(PrgBuilder().At(0xC000, Count16()).Brk(0xC000));
+    obs.block = nullptr;
+    ASSERT_TRUE(std::filesystem::exists(emu->StateSlotPath(1)));
+    ASSERT_TRUE(std::filesystem::exists(emu->StateSlotPath(2)));
+    for (int slot : {1, 2}) {
+        emu->MenuLoadState(slot);
+        const std::vector<Cell> ram(m().CpuMem.begin(), m().CpuMem.begin() + 0x800);
+        EXPECT_EQ(ram, slot == 1 ? ramAtBoundary : ramAtEnd) << "slot " << slot;
+        EXPECT_EQ(emu->Sequencer().ScanLine, slot == 1 ? 8 : 40);
+    }
+    EXPECT_TRUE(tk.messages.empty());
+    EXPECT_EQ(tk.statusMessages, (std::vector<std::string>{"State 1 saved", "State 2 saved", "State 1 loaded",
+                                                           "State 2 loaded"}));
 }
 
 // The seeds in four parts, so that the suite runs them side by side.
