@@ -127,14 +127,9 @@ const Option kOptions[] = {
          o.resetVector = true;
          return true;
      }},
-    {"--pc", Takes::Text, "HEX", "set the program counter before the run starts",
-     [](RunOptions& o, const std::string& v, std::string& error) {
-         const auto n = ParseNumber<int32_t>(v, {.base = 16, .min = 0, .max = 0xFFFF});
-         if (!n.ok()) {
-             error = "bad --pc value \"" + PrintableCut(v) + "\" (hexadecimal 0-FFFF)";
-             return false;
-         }
-         o.pc = n.value;
+    {"--pc", Takes::Text, "ADDR", "set the program counter before the run starts (hexadecimal or a name)",
+     [](RunOptions& o, const std::string& v, std::string&) {
+         o.deferred.push_back({"--pc", v});
          return true;
      }},
     {"--input", Takes::Text, "SCRIPT", "pad script FRAME:KEYS,... (keys Z X A S U D L R, - for none), or @FILE",
@@ -310,6 +305,13 @@ bool ResolveAddresses(RunOptions& o, std::string& error) {
                 }
                 o.breaks.push_back(static_cast<uint16_t>(*a));
             }
+        } else if (d.option == "--pc") {
+            const auto a = ParseAddress(d.text, names, 0, 0xFFFF, why);
+            if (!a) {
+                error = "bad --pc value \"" + PrintableCut(d.text) + "\" (hexadecimal 0-FFFF or a name)";
+                return false;
+            }
+            o.pc = *a;
         } else if (d.option == "--exit-on-write" || d.option == "--print-port") {
             const auto a = ParseAddress(d.text, names, 0, 0xFFFF, why);
             if (!a) {

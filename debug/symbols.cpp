@@ -381,13 +381,19 @@ int PrgPagesOf(const std::string& romPath) {
 std::optional<int32_t> ParseAddress(std::string_view text, const Symbols* symbols, int32_t min, int32_t max,
                                     std::string& error) {
     const std::string_view whole = text;
+    // Hexadecimal digits only, as every option writes them (no "0x").
+    const auto hex = [](std::string_view t) -> std::optional<int32_t> {
+        const auto n = ParseNumber<int32_t>(t, {.base = 16, .min = 0});
+        if (!n.ok()) return std::nullopt;
+        return n.value;
+    };
     const auto term = [&](std::string_view t) -> std::optional<int32_t> {
         t = Trim(t);
-        if (!t.empty() && t[0] == '$') return Hex32(t.substr(1));
+        if (!t.empty() && t[0] == '$') return hex(t.substr(1));
         if (symbols && !t.empty() && IsNameStart(t[0])) {
             if (auto v = symbols->Find(t)) return v;
         }
-        return Hex32(t);
+        return hex(t);
     };
     // The offset follows the last + or - that is not the first character.
     size_t op = std::string_view::npos;

@@ -98,6 +98,10 @@ TEST_F(HomebrewTest, TheDemosOwnNames) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("write $03 to $0014 (lives) at $C", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(" after 4 frames\n"), std::string::npos) << r.out;
+    // --pc by name: the run starts at main, past the start-up code's two frames of waiting.
+    r = Run(LUMBRA_DEMO_ROM, {"--frames", "600", "--pc", "main", "--break", "main@frame"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "break at $C04A after 1 frames\n");
     r = Run(LUMBRA_DEMO_ROM, {"--frames", "12", "--break", "no_such_label"});
     EXPECT_EQ(r.status, 64);
     EXPECT_NE(r.err.find("bad --break address \"no_such_label\""), std::string::npos) << r.err;

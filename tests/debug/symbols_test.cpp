@@ -126,7 +126,7 @@ TEST(Symbols, AddressesAsTheOptionsTakeThem) {
         {"C0B2", 0xFFFF, 0xC0B2}, {"$C0B2", 0xFFFF, 0xC0B2}, {"score", 0xFFFF, 0x10},  {"score+1", 0xFFFF, 0x11},
         {"score+$10", 0xFFFF, 0x20}, {"score-1", 0xFFFF, 0x0F}, {"add", 0xFFFF, 0xC123}, {"$add", 0xFFFF, 0xADD},
         {"score+7F0", 0x7FF, std::nullopt}, {"nothing", 0xFFFF, std::nullopt},
-        {"10000", 0xFFFF, std::nullopt}, {"score-11", 0xFFFF, std::nullopt}, {"", 0xFFFF, std::nullopt},
+        {"10000", 0xFFFF, std::nullopt}, {"0xC000", 0xFFFF, std::nullopt}, {"score-11", 0xFFFF, std::nullopt}, {"", 0xFFFF, std::nullopt},
     };
     for (const auto& c : cases) {
         std::string error;
