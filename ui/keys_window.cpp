@@ -45,18 +45,63 @@ QString PadKeysLine(const Bindings& b, int index) {
     return (cursor ? QString("Cursor Keys") : keys.join(" / ")) + " = Pad";
 }
 
+namespace {
+
+// The gamepad buttons of an action ("Pad B"), joined; empty when it has none.
+QString PadNames(const Bindings& b, Action a) {
+    QStringList names;
+    for (const Input& in : b.InputsOf(a)) {
+        if (in.kind == Input::Kind::Pad) names << QString::fromStdString(InputName(in));
+    }
+    return names.join(", ");
+}
+
+// Whether every slot's action has exactly the one key the pattern gives it (digit, with Shift or not).
+bool SlotsAsDefault(const Bindings& b, bool save) {
+    for (int slot = 1; slot <= kStateSlots; ++slot) {
+        const Action a = save ? SaveStateAction(slot) : LoadStateAction(slot);
+        if (b.InputsOf(a) != std::vector<Input>{KeyInput('0' + slot, save ? kModShift : 0)}) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 QString ActionLines(const Bindings& b) {
     QStringList lines;
-    lines << "Gamepad: " + QString::fromStdString(InputListText([&] {
-                 std::vector<Input> pad;
-                 for (const PadKey& k : KeyMap)
-                     for (const Input& in : b.InputsOf(static_cast<Action>(k.bit)))
-                         if (in.kind == Input::Kind::Pad) pad.push_back(in);
-                 return pad;
-             }())) +
-                 " (A, B, Select, Start, cross)";
+    // The pad's buttons on the gamepad, one line; then every other action with its inputs.
+    QStringList pad;
+    for (const PadLine& line : kPadLines) {
+        const QString names = PadNames(b, line.action);
+        if (!names.isEmpty()) pad << names + " = " + line.button;
+    }
+    if (!pad.isEmpty()) lines << "Gamepad: " + pad.join(", ");
+    // The cross: "cross and left stick" while each direction has both, else each direction's buttons.
+    const Action dirs[4] = {Action::Up, Action::Down, Action::Left, Action::Right};
+    const PadButton cross[4] = {PadButton::DpadUp, PadButton::DpadDown, PadButton::DpadLeft, PadButton::DpadRight};
+    const PadButton stick[4] = {PadButton::StickUp, PadButton::StickDown, PadButton::StickLeft, PadButton::StickRight};
+    bool both = true;
+    QStringList each;
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<Input>& in = b.InputsOf(dirs[i]);
+        auto has = [&](PadButton p) { return std::find(in.begin(), in.end(), PadInput(p)) != in.end(); };
+        both = both && has(cross[i]) && has(stick[i]);
+        const QString names = PadNames(b, dirs[i]);
+        each << (names.isEmpty() ? QString("none") : names);
+    }
+    if (both) {
+        lines << "Gamepad: cross and left stick = Pad";
+    } else if (each.join("") != "nonenonenonenone") {
+        lines << "Gamepad, Up / Down / Left / Right: " + each.join(" / ");
+    }
     for (const ActionInfo& info : kActions) {
         if (IsPadAction(info.action)) continue;
+        const int slot = StateSlot(info.action);
+        const bool save = slot && info.action == SaveStateAction(slot);
+        if (slot && SlotsAsDefault(b, save)) {
+            if (slot == 1) lines << (save ? "Save State 1 to 9: Shift+1 to Shift+9" : "Load State 1 to 9: 1 to 9");
+            continue;
+        }
         lines << QString(info.name) + ": " + QString::fromStdString(b.Describe(info.action));
     }
     return lines.join("\n");

@@ -581,7 +581,7 @@ void MainWindow::ShowDebugTools() {
         // the screen's right edge below the menu bar when the main window fills the screen.
         if (QScreen* sc = screen()) {
             const QRect frame = frameGeometry(), inner = geometry(), avail = sc->availableGeometry();
-            const QSize size = debugTools_->sizeHint();
+            const QSize size = debugTools_->size().expandedTo(debugTools_->minimumSizeHint());
             const int frameW = frame.width() - inner.width(), frameH = frame.height() - inner.height();
             const int belowMenus = centralWidget()->mapToGlobal(QPoint(0, 0)).y();
             const ScreenPoint at = PlaceBeside({frame.x(), frame.y(), frame.width(), frame.height()},

@@ -258,7 +258,8 @@ TEST(MainWindow, KeysWindowIsModalKeptAndClosedByOk) {
             if (round == 0) {
                 for (int i = 0; i < 5; ++i) labels << k->findChild<QLabel*>(QString("Label1_%1").arg(i))->text();
                 const QString actions = k->findChild<QLabel*>("ActionKeys")->text();
-                EXPECT_TRUE(actions.contains("Load State 3: 3\n")) << actions.toStdString();
+                EXPECT_TRUE(actions.contains("Load State 1 to 9: 1 to 9\n")) << actions.toStdString();
+                EXPECT_TRUE(actions.contains("Pad B = Button A")) << actions.toStdString();
                 EXPECT_TRUE(actions.contains("Rewind: Backspace, Pad LB")) << actions.toStdString();
                 EXPECT_EQ(k->windowTitle(), "Keys ...");
             }
@@ -278,6 +279,8 @@ TEST(MainWindow, KeysWindowIsModalKeptAndClosedByOk) {
     b.SetInputs(Action::Left, {KeyInput('J')});
     EXPECT_EQ(PadKeysLine(b, 2), "Q or K = Button A");
     EXPECT_EQ(PadKeysLine(b, 4), "Up / Down / J / Right = Pad");
+    b.SetInputs(Action::LoadState3, {KeyInput(kKeyF1 + 2)});
+    EXPECT_TRUE(ActionLines(b).contains("Load State 3: F3\nLoad State 4: 4\n")) << ActionLines(b).toStdString();
     WhenModal<KeysWindow>([&](KeysWindow* k) {
         EXPECT_EQ(k->findChild<QLabel*>("Label1_2")->text(), "Q or K = Button A");
         k->okButton()->click();
