@@ -45,7 +45,7 @@ void BM_BackgroundFullRedraw(benchmark::State& state) {
     Scene sc;
     for (auto _ : state) {
         sc.s->RedrawAll = true;
-        lumbra::DrawBackground(*sc.m, *sc.s);
+        lumbra::DrawBackground(lumbra::PpuStateOf(*sc.m), *sc.s);
         benchmark::DoNotOptimize(sc.s->Pant[0].data());
     }
     state.SetItemsProcessed(state.iterations() * 960);
@@ -55,9 +55,9 @@ BENCHMARK(BM_BackgroundFullRedraw);
 void BM_SpritesMasked64(benchmark::State& state) {
     Scene sc;
     sc.s->UseMask = true;
-    lumbra::DrawSprites(*sc.m, *sc.s);  // the steady state: every frame restores what the last one saved
+    lumbra::DrawSprites(lumbra::PpuStateOf(*sc.m), *sc.s);  // the steady state: every frame restores what the last one saved
     for (auto _ : state) {
-        lumbra::DrawSprites(*sc.m, *sc.s);
+        lumbra::DrawSprites(lumbra::PpuStateOf(*sc.m), *sc.s);
         benchmark::DoNotOptimize(sc.s->Pant[0].data());
     }
     state.SetItemsProcessed(state.iterations() * 64);
@@ -66,9 +66,9 @@ BENCHMARK(BM_SpritesMasked64);
 
 void BM_SpritesPlain64(benchmark::State& state) {
     Scene sc;
-    lumbra::DrawSprites(*sc.m, *sc.s);
+    lumbra::DrawSprites(lumbra::PpuStateOf(*sc.m), *sc.s);
     for (auto _ : state) {
-        lumbra::DrawSprites(*sc.m, *sc.s);
+        lumbra::DrawSprites(lumbra::PpuStateOf(*sc.m), *sc.s);
         benchmark::DoNotOptimize(sc.s->Pant[0].data());
     }
     state.SetItemsProcessed(state.iterations() * 64);

@@ -51,8 +51,9 @@ CpuStop Console::RunFrame(int cyclesPerLine, int frameSkip, TraceHook* hook) {
 }
 
 void Console::DrawFrame() {
-    DrawBackground(machine_, screens_);
-    DrawSprites(machine_, screens_);
+    const PpuState ppu = PpuStateOf(machine_);
+    DrawBackground(ppu, screens_);
+    DrawSprites(ppu, screens_);
 }
 
 }  // namespace lumbra

@@ -92,11 +92,9 @@ std::string MemoryRows(const Machine& m, MemorySpace space) {
 
 const Surface& NameTableView::Draw(const Machine& m, const Screens& current) {
     for (size_t i = 0; i < s_->Pat.size(); ++i) s_->Pat[i] = current.Pat[i];
-    m_->PpuMem = m.PpuMem;
-    m_->PpuCtrl = m.PpuCtrl;
-    m_->PpuMask = static_cast<uint8_t>(m.PpuMask | 8);
+    const PpuState ppu{m.PpuMem, m.SpriteMem, m.PpuCtrl, static_cast<uint8_t>(m.PpuMask | 8)};
     s_->RedrawAll = true;
-    DrawBackground(*m_, *s_);
+    DrawBackground(ppu, *s_);
     return s_->Pant[0];
 }
 

@@ -27,16 +27,15 @@ class Symbols;
 std::string DisassemblyAround(const Machine& m, int32_t pc, const Symbols* symbols, int before, int after);
 
 // The name table that PpuCtrl selects, drawn afresh without sprites into a picture of its own (256 x 240 at
-// its top left): the background renderer over copies of the picture memory and of the tile pictures the
-// emulator holds now, with the background switched on for it, so the table shows while the cartridge keeps
-// its background off.
+// its top left): the background renderer over the machine's picture memory and copies of the tile pictures
+// the emulator holds now, with the background switched on for it, so the table shows while the cartridge
+// keeps its background off.
 class NameTableView {
 public:
-    NameTableView() : m_(std::make_unique<Machine>()), s_(std::make_unique<Screens>()) {}
+    NameTableView() : s_(std::make_unique<Screens>()) {}
     const Surface& Draw(const Machine& m, const Screens& current);
 
 private:
-    std::unique_ptr<Machine> m_;
     std::unique_ptr<Screens> s_;
 };
 

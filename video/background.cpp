@@ -4,9 +4,9 @@
 
 namespace lumbra {
 
-void DrawBackground(const Machine& m, Screens& s) {
-    const uint8_t ctrl = m.PpuCtrl;
-    const uint8_t mask = m.PpuMask;
+void DrawBackground(const PpuState& ppu, Screens& s) {
+    const uint8_t ctrl = ppu.PpuCtrl;
+    const uint8_t mask = ppu.PpuMask;
     if ((mask & 8) == 0) {
         // Background off: both screen pictures are cleared (whole, whatever the display size) on every
         // drawn frame, and the frame after it is switched on again redraws every cell.
@@ -33,7 +33,7 @@ void DrawBackground(const Machine& m, Screens& s) {
         for (int column = 0; column < 32; ++column, ++i) {
             // A name-table cell holds a byte; the low byte is taken in any case, so the number always names
             // one of the 256 tiles of the picture.
-            const Cell n = static_cast<Cell>(m.PpuMem[a++] & 0xFF);
+            const Cell n = static_cast<Cell>(ppu.PpuMem[a++] & 0xFF);
             if (!redrawAll && s.DrawnTiles[i] == n) continue;
             s.DrawnTiles[i] = n;
             s.DirtyBlocks[column / 2][row / 2] = true;

@@ -31,9 +31,9 @@ inline int CellY(int i) { return (i / 8) * 8; }
 struct SpriteFields {
     int y, tile, attr, x;
 };
-inline SpriteFields Fields(const Machine& m, int i) {
-    return {m.SpriteMem[4 * i] & 0xFF, m.SpriteMem[4 * i + 1] & 0xFF, m.SpriteMem[4 * i + 2] & 0xFF,
-            m.SpriteMem[4 * i + 3] & 0xFF};
+inline SpriteFields Fields(const PpuState& ppu, int i) {
+    return {ppu.SpriteMem[4 * i] & 0xFF, ppu.SpriteMem[4 * i + 1] & 0xFF, ppu.SpriteMem[4 * i + 2] & 0xFF,
+            ppu.SpriteMem[4 * i + 3] & 0xFF};
 }
 
 void RestorePass(Screens& s) {
@@ -49,9 +49,9 @@ void RestorePass(Screens& s) {
     }
 }
 
-void SavePass(const Machine& m, Screens& s) {
+void SavePass(const PpuState& ppu, Screens& s) {
     for (int i = 0; i < 64; ++i) {
-        const SpriteFields f = Fields(m, i);
+        const SpriteFields f = Fields(ppu, i);
         // A sprite at exactly (0, 0) is drawn below but never saved, so it is never restored either.
         if (f.y >= 240 || (f.x == 0 && f.y == 0) || (f.attr & 32)) continue;
         s.SavedX[i] = static_cast<int16_t>(f.x);
@@ -60,9 +60,9 @@ void SavePass(const Machine& m, Screens& s) {
     }
 }
 
-void DrawPass(const Machine& m, Screens& s, int t) {
+void DrawPass(const PpuState& ppu, Screens& s, int t) {
     for (int i = 0; i < 64; ++i) {  // ascending: a higher sprite covers a lower one
-        const SpriteFields f = Fields(m, i);
+        const SpriteFields f = Fields(ppu, i);
         if (f.y >= 240 || (f.attr & 32)) continue;
         const int flip = (f.attr & 64) ? 1 : 0;
         const int sx = (f.tile & 15) * 8, sy = (f.tile & 240) / 2;
@@ -82,16 +82,16 @@ void DrawPass(const Machine& m, Screens& s, int t) {
 
 }  // namespace
 
-void DrawSprites(const Machine& m, Screens& s) {
-    const int t = (m.PpuCtrl >> 3) & 1;
+void DrawSprites(const PpuState& ppu, Screens& s) {
+    const int t = (ppu.PpuCtrl >> 3) & 1;
     RestorePass(s);
-    if ((m.PpuMask & 16) == 0) {
+    if ((ppu.PpuMask & 16) == 0) {
         s.SpritesShown = false;
         return;
     }
     s.SpritesShown = true;
-    SavePass(m, s);
-    DrawPass(m, s, t);
+    SavePass(ppu, s);
+    DrawPass(ppu, s, t);
 }
 
 }  // namespace lumbra

@@ -26,7 +26,7 @@ TEST_P(BackgroundTables, FullRedrawShowsTheChosenNameTableAndPatternTable) {
     for (int k = 0; k < 4; ++k) FillNameTable(0x2000 + 0x400 * k, 100 + k);
     m->PpuCtrl = c.ctrl;
     m->PpuMask = 8;
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
 
     for (int row = 0; row < 30; ++row)
         for (int column = 0; column < 32; ++column) {
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Ctrl, BackgroundTables,
 TEST_F(Background, UnchangedCellsAreNotCopiedAgain) {
     FillNameTable(0x2000, 5);
     m->PpuMask = 8;
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     s.Pant[0].Clear();  // any copy now shows against the back colour
     ClearMarks();
 
@@ -64,7 +64,7 @@ TEST_F(Background, UnchangedCellsAreNotCopiedAgain) {
     for (int a = 0x23C0; a < 0x2400; ++a) m->PpuMem[a] = 0x55;
     for (int a = 0x3F00; a < 0x3F20; ++a) m->PpuMem[a] = 0x21;
     m->PpuCtrl = 0x10;
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     EXPECT_EQ(MarkedBlocks(), 0);
     EXPECT_FALSE(s.RedrawAll);
     for (int row = 0; row < 30; ++row)
@@ -72,7 +72,7 @@ TEST_F(Background, UnchangedCellsAreNotCopiedAgain) {
 
     // The last cell changes: drawn at (248, 232) from the pattern table now chosen, marking block (15, 14).
     m->PpuMem[0x2000 + 959] = static_cast<Cell>((m->PpuMem[0x2000 + 959] + 1) & 0xFF);
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     EXPECT_TRUE(CellShows(31, 29, m->PpuMem[0x2000 + 959], 1));
     EXPECT_EQ(MarkedBlocks(), 1);
     EXPECT_TRUE(s.DirtyBlocks[15][14]);
@@ -89,12 +89,12 @@ TEST_F(Background, SwitchingNameTablesRedrawsOnlyTheCellsThatDiffer) {
     const int differing[] = {0, 33, 34, 500, 959};
     for (int i : differing) m->PpuMem[0x2400 + i] = static_cast<Cell>((m->PpuMem[0x2000 + i] + 7) & 0xFF);
     m->PpuMask = 8;
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     s.Pant[0].Clear();
     ClearMarks();
 
     m->PpuCtrl = 0x01;
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     bool wantMarks[18][18] = {};
     for (int i = 0; i < 960; ++i) {
         const int column = i % 32, row = i / 32;
@@ -113,7 +113,7 @@ TEST_F(Background, SwitchingNameTablesRedrawsOnlyTheCellsThatDiffer) {
 TEST_F(Background, OffClearsBothWholePicturesEveryFrameThenOnRedrawsAll) {
     FillNameTable(0x2000, 3);
     m->PpuMask = 8;
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     ClearMarks();
     const auto drawn = s.DrawnTiles;
 
@@ -123,7 +123,7 @@ TEST_F(Background, OffClearsBothWholePicturesEveryFrameThenOnRedrawsAll) {
         s.Pant[1].SetPoint(600, 400, 0xFF010203u);
         s.Pant[1].SetPoint(0, 0, 0xFF010203u);
         s.RedrawAll = false;
-        DrawBackground(*m, s);
+        DrawBackground(PpuStateOf(*m), s);
         EXPECT_TRUE(s.RedrawAll);
         for (int i = 0; i < 2; ++i)
             for (int y = 0; y < 480; ++y)
@@ -133,7 +133,7 @@ TEST_F(Background, OffClearsBothWholePicturesEveryFrameThenOnRedrawsAll) {
     }
 
     m->PpuMask = 8;
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     EXPECT_EQ(MarkedBlocks(), 16 * 15);
     for (int i = 0; i < 960; ++i) ASSERT_TRUE(CellShows(i % 32, i / 32, m->PpuMem[0x2000 + i], 0)) << i;
 }
@@ -142,7 +142,7 @@ TEST_F(Background, CellsBeyondAByteNameTheirLowByte) {
     m->PpuMem[0x2000] = 0x1A7;  // tile $A7, taken from (56, 80)
     m->PpuMem[0x2001] = -1;     // tile $FF
     m->PpuMask = 8;
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     EXPECT_TRUE(SameArea(s.Pant[0], 0, 0, s.Pat[0], 56, 80));
     EXPECT_TRUE(CellShows(1, 0, 0xFF, 0));
     EXPECT_EQ(s.DrawnTiles[0], 0xA7);
@@ -150,7 +150,7 @@ TEST_F(Background, CellsBeyondAByteNameTheirLowByte) {
 
     ClearMarks();
     m->PpuMem[0x2000] = 0xA7;  // the same tile: nothing to draw
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     EXPECT_EQ(MarkedBlocks(), 0);
 }
 
@@ -159,12 +159,12 @@ TEST_F(Background, CellsBeyondAByteNameTheirLowByte) {
 TEST_F(Background, ASmallerDrawingPictureGetsTheClippedPartOfEachCell) {
     FillNameTable(0x2000, 5);
     m->PpuMask = 8;
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     const Surface whole = s.Pant[0];
 
     s.Pant[0] = Surface(100, 61, whole.backColor());  // cuts cells in column 12 and row 7
     s.RedrawAll = true;
-    DrawBackground(*m, s);
+    DrawBackground(PpuStateOf(*m), s);
     for (int y = 0; y < 61; ++y)
         for (int x = 0; x < 100; ++x) ASSERT_EQ(s.Pant[0].Point(x, y), whole.Point(x, y)) << x << "," << y;
     EXPECT_EQ(s.DrawnTiles[32 * 29 + 31], m->PpuMem[0x2000 + 959]);  // cells outside it still count as drawn

@@ -80,7 +80,7 @@ TEST_P(SpriteDraw, SavesTheAreaMarksItAndDrawsTheTile) {
     m->PpuCtrl = c.ctrl;
     const SpriteSpec sprite{5, 50, 0x37, c.attr, 40};
     Set(sprite);
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
 
     Surface want = background;
     Model(want, sprite, (c.ctrl >> 3) & 1);
@@ -116,11 +116,11 @@ TEST_F(Sprites, TransparentTileIsAWhiteSquareWithoutTheMaskAndInvisibleWithIt) {
     m->PpuCtrl = 0x08;
     Set({0, 30, 0, 0, 30});
     s.UseMask = true;
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     EXPECT_TRUE(Same(s.Pant[0], background));
 
     s.UseMask = false;
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     Surface want = background;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) want.SetPoint(30 + c, 30 + r, 0xFFFFFFFFu);
@@ -130,7 +130,7 @@ TEST_F(Sprites, TransparentTileIsAWhiteSquareWithoutTheMaskAndInvisibleWithIt) {
 TEST_F(Sprites, YFrom240UpHidesWithoutSaveOrMark) {
     for (int y : {240, 241, 255, 0x1F0, -16}) {  // the last two are 240 in their low byte
         Set({7, y, 3, 0, 20});
-        DrawSprites(*m, s);
+        DrawSprites(PpuStateOf(*m), s);
         EXPECT_TRUE(Same(s.Pant[0], background)) << y;
         EXPECT_EQ(s.SavedX[7], 999) << y;
         EXPECT_TRUE(Marks().empty()) << y;
@@ -143,7 +143,7 @@ TEST_F(Sprites, OverlappingSpritesRestoreCleanlyOnTheNextFrame) {
     Set(a);
     Set(b);
     Set(c);
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     Surface want = background;
     for (const SpriteSpec& p : {a, b, c}) Model(want, p, 0);  // ascending: the higher one covers
     ASSERT_TRUE(Same(s.Pant[0], want));
@@ -155,7 +155,7 @@ TEST_F(Sprites, OverlappingSpritesRestoreCleanlyOnTheNextFrame) {
     Set(a2);
     Set(b2);
     Hide(2);
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     want = background;
     Model(want, a2, 0);
     Model(want, b2, 0);
@@ -165,14 +165,14 @@ TEST_F(Sprites, OverlappingSpritesRestoreCleanlyOnTheNextFrame) {
     EXPECT_EQ(Marks(), (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 2}, {2, 2}, {6, 6}, {7, 6}, {6, 7}, {7, 7}}));
 
     // A third frame with nothing moved draws the same picture again.
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     EXPECT_TRUE(Same(s.Pant[0], want));
 }
 
 TEST_F(Sprites, SpriteAtOriginIsDrawnButNeverSavedOrRestored) {
     const SpriteSpec origin{3, 0, 0x44, 0x00, 0};
     Set(origin);
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     EXPECT_EQ(s.SavedX[3], 999);
     Surface want = background;
     Model(want, origin, 0);
@@ -180,7 +180,7 @@ TEST_F(Sprites, SpriteAtOriginIsDrawnButNeverSavedOrRestored) {
 
     const SpriteSpec moved{3, 50, 0x44, 0x00, 50};
     Set(moved);
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     Model(want, moved, 0);  // the pixels at (0, 0) stay
     EXPECT_TRUE(Same(s.Pant[0], want));
 }
@@ -189,30 +189,30 @@ TEST_F(Sprites, SwitchingSpritesOffRestoresOnceThenCopiesNothing) {
     Set({0, 60, 1, 0, 60});
     Set({9, 70, 2, 0, 90});
     Set({63, 200, 3, 0x40, 230});
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     // Each sprite's save-under cell: sprite 9 at (8, 8), sprite 63 at (56, 56).
     EXPECT_TRUE(SameArea(s.Sprite, 0, 0, background, 60, 60));
     EXPECT_TRUE(SameArea(s.Sprite, 8, 8, background, 90, 70));
     EXPECT_TRUE(SameArea(s.Sprite, 56, 56, background, 230, 200));
 
     m->PpuMask = 0x08;
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     EXPECT_TRUE(Same(s.Pant[0], background));
     EXPECT_FALSE(s.SpritesShown);
     for (int16_t x : s.SavedX) EXPECT_EQ(x, 999);
 
     s.Sprite.Clear();  // a restore now would paint black
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     EXPECT_TRUE(Same(s.Pant[0], background));
 }
 
 TEST_F(Sprites, ClearedStoreRestoresBlackSquares) {
     // What the Reset command leaves: the store cleared and every sprite hidden, the saved places kept.
     Set({4, 80, 5, 0, 120});
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     s.Sprite.Clear();
     for (auto& c : m->SpriteMem) c = 240;
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     Surface want = background;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) want.SetPoint(120 + c, 80 + r, 0xFF000000u);
@@ -236,7 +236,7 @@ TEST_F(Sprites, MarksTheFourBlocksAroundTheCorner) {
             for (bool& f : column) f = false;
         s.SpritesShown = false;  // nothing to restore
         Set({0, c.y, 9, 0, c.x});
-        DrawSprites(*m, s);
+        DrawSprites(PpuStateOf(*m), s);
         EXPECT_EQ(Marks(), c.blocks) << c.x << "," << c.y;
     }
 }
@@ -245,7 +245,7 @@ TEST_F(Sprites, MarksTheFourBlocksAroundTheCorner) {
 // always stay inside the pictures and the mark grid.
 TEST_F(Sprites, FieldsAreTheLowByteOfTheirCells) {
     Set({0, 0x164, 0x137, 0x140, 0x1FA});
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     Surface want = background;
     Model(want, {0, 100, 0x37, 0x40, 250}, 0);
     EXPECT_TRUE(Same(s.Pant[0], want));
@@ -263,7 +263,7 @@ TEST_F(Sprites, SavedPlacesOutsideThePictureStayInBounds) {
     s.SavedY[1] = -100;
     s.SavedX[2] = 285;  // marks column 17 only
     s.SavedY[2] = 10;
-    DrawSprites(*m, s);
+    DrawSprites(PpuStateOf(*m), s);
     EXPECT_EQ(Marks(), (std::set<std::pair<int, int>>{{17, 0}, {17, 1}}));
 }
 
