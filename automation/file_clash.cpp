@@ -114,6 +114,13 @@ std::vector<std::string> CheckedFileOptions() {
     return names;
 }
 
+std::vector<std::string> OutputFileOptions() {
+    std::vector<std::string> names;
+    for (const FileOption& f : kFileOptions)
+        if (f.output) names.push_back(f.option);
+    return names;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)

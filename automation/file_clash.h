@@ -24,6 +24,8 @@ std::vector<RunFile> RunFiles(const RunOptions& o, const std::string& settingsFo
 
 // The options of the file table: each option that names a file the run reads or writes.
 std::vector<std::string> CheckedFileOptions();
+// Those of them that name a file the run writes.
+std::vector<std::string> OutputFileOptions();
 
 // Whether a and b name the same file: by device and inode when both exist, otherwise by the path with
 // every symbolic link on the way resolved (a dangling link counts as its target), so that "./x", "d/../x"

@@ -1,14 +1,16 @@
-// No option can destroy a file the user gave: every output option against every kind of input (and every
-// other output), spelled as given, through "./" and "..", through a symbolic link and as a hard link, in
+// No option can destroy a file the user gave: every output option of the file table (automation/
+// file_clash.cpp) against every kind of input (and every other output), spelled as given, through "./" and "..", through a symbolic link and as a hard link, in
 // both programs. A clash is a usage error naming both, and every file stays as it was.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 
+#include "automation/file_clash.h"
 #include "fixtures.h"
 #include "process.h"
 #include "video/bmp_writer.h"
@@ -72,13 +74,14 @@ const struct Spelling {
      }},
 };
 
-const char* const kOutputs[] = {"--trace", "--record-input", "--dump-ram", "--snapshot"};
-
 TEST_F(FileClashTest, NoOutputMayNameAnInputOrAnotherOutput) {
     // Each input kind: its name in the message, its file, and the arguments that give it (the cartridge
-    // and the settings file are always there).
-    const struct {
-        const char* role;
+    // and the settings file are always there). Every input option of the file table needs a line here.
+    const std::string state = dir.WriteText("start.state", "a state file");
+    const std::string hashes = dir.WriteText("hashes.txt", "1 0123456789abcdef\n");
+    const std::string symbols = dir.WriteText("names.nl", "$C000#Reset#\n");
+    const struct Input {
+        std::string role;
         std::string path;
         std::vector<std::string> args;
     } inputs[] = {
@@ -87,16 +90,28 @@ TEST_F(FileClashTest, NoOutputMayNameAnInputOrAnotherOutput) {
         {"--input", script, {"--input", "@" + script}},
         {"--expect-snapshot", want, {"--expect-snapshot", want}},
         {"--compare-trace", golden, {"--compare-trace", golden}},
+        {"--load-state", state, {"--load-state", state}},
+        {"--expect-frame-hashes", hashes, {"--expect-frame-hashes", hashes}},
+        {"--symbols", symbols, {"--symbols", symbols}},
     };
+    const std::vector<std::string> outputs = OutputFileOptions();
+    for (const std::string& option : CheckedFileOptions()) {
+        const bool isOutput = std::find(outputs.begin(), outputs.end(), option) != outputs.end();
+        const bool hasFixture =
+            std::any_of(std::begin(inputs), std::end(inputs), [&](const Input& i) { return i.role == option; });
+        EXPECT_TRUE(isOutput || hasFixture) << "the input option " << option << " needs a line in inputs";
+    }
+    // Every output over every input, in both programs, each pair under the next spelling in turn (so every
+    // spelling meets every output and most inputs), and the cartridge and the settings file under all four.
     int round = 0;
     for (const bool headless : {true, false}) {
-        for (const char* output : kOutputs) {
+        for (const std::string& output : outputs) {
             for (const auto& input : inputs) {
-                for (const Spelling& s : kSpellings) {
-                    // The window checks the same table; one spelling in turn keeps its share short.
-                    if (!headless && (round++ % 4) != 0) continue;
-                    SCOPED_TRACE(std::string(headless ? "headless " : "window ") + output + " over " + input.role +
-                                 ", " + s.name);
+                const bool every = headless && (input.role == "the cartridge" || input.role == "the settings file");
+                for (size_t n = 0; n < std::size(kSpellings); ++n) {
+                    const Spelling& s = kSpellings[(n + static_cast<size_t>(round)) % std::size(kSpellings)];
+                    if (n > 0 && !every) break;
+                    SCOPED_TRACE((headless ? "headless " : "window ") + output + " over " + input.role + ", " + s.name);
                     fs::remove_all(dir.path() / "sub");
                     fs::create_directory(dir.path() / "sub");
                     const std::string target = s.spell(dir, input.path);
@@ -107,20 +122,22 @@ TEST_F(FileClashTest, NoOutputMayNameAnInputOrAnotherOutput) {
                     args.insert(args.end(), input.args.begin(), input.args.end());
                     const auto r = RunProgram(Lumbra32(), args);
                     EXPECT_EQ(r.status, 64) << r.err;
-                    EXPECT_EQ(r.err, std::string("lumbra32: ") + output + " and " + input.role +
-                                         " name the same file (" + target + ")\n");
+                    EXPECT_EQ(r.err, "lumbra32: " + output + " and " + input.role + " name the same file (" + target +
+                                         ")\n");
                     EXPECT_EQ(Contents(dir.path()), before);
                 }
+                ++round;
             }
         }
     }
 }
 
 TEST_F(FileClashTest, TwoOutputsMayNotNameOneFile) {
-    for (size_t i = 0; i < std::size(kOutputs); ++i) {
-        for (size_t j = i + 1; j < std::size(kOutputs); ++j) {
+    const std::vector<std::string> kOutputs = OutputFileOptions();
+    for (size_t i = 0; i < kOutputs.size(); ++i) {
+        for (size_t j = i + 1; j < kOutputs.size(); ++j) {
             for (const bool exists : {false, true}) {
-                SCOPED_TRACE(std::string(kOutputs[i]) + " and " + kOutputs[j] + (exists ? ", existing" : ", new"));
+                SCOPED_TRACE(kOutputs[i] + " and " + kOutputs[j] + (exists ? ", existing" : ", new"));
                 fs::remove_all(dir.path() / "sub");
                 fs::create_directory(dir.path() / "sub");
                 const std::string out = dir.file("out.bin");
@@ -132,7 +149,7 @@ TEST_F(FileClashTest, TwoOutputsMayNotNameOneFile) {
                 const auto r = RunProgram(Lumbra32(), {"--headless", rom, "--frames", "2", "--home", home, kOutputs[i],
                                                        out, kOutputs[j], other});
                 EXPECT_EQ(r.status, 64) << r.err;
-                EXPECT_EQ(r.err, std::string("lumbra32: ") + kOutputs[i] + " and " + kOutputs[j] +
+                EXPECT_EQ(r.err, "lumbra32: " + kOutputs[i] + " and " + kOutputs[j] +
                                      " name the same file (" + out + ")\n");
                 EXPECT_EQ(Contents(dir.path()), before);
             }
