@@ -44,6 +44,13 @@ void MeasuredRun::PrintBench(const Emu& emu) const {
         const long shown = presented_() - presentedAtStart_;
         std::printf("presented: %ld  fps: %.1f\n", shown, s > 0 ? shown / s : 0.0);
     }
+    if (const RewindHistory* h = emu.history(); h && !h->Empty()) {
+        // What rewind's history holds, and what a minute of play costs it (60 x 60 frames).
+        const long frames = h->NewestFrame() - h->OldestFrame() + 1;
+        std::printf("rewind history: %zu states  %.1f KiB  %ld frames  %.1f KiB a minute\n", h->states(),
+                    static_cast<double>(h->bytes()) / 1024.0, frames,
+                    frames > 0 ? static_cast<double>(h->bytes()) / 1024.0 * 3600.0 / static_cast<double>(frames) : 0.0);
+    }
     if (recordIntervals_) {
         const IntervalSummary sum = SummarizeIntervals(intervalsMs_);
         std::printf("frame intervals: mean %.2f ms  p99 %.2f ms  max %.2f ms\n", sum.mean, sum.p99, sum.max);

@@ -21,7 +21,8 @@ public:
 
     long frames() const { return frames_; }
     // "frames: N  seconds: S  fps: F  instructions: I  mips: M" on stdout, and after it, when frame intervals
-    // are recorded, "frame intervals: mean A ms  p99 B ms  max C ms".
+    // are recorded, "frame intervals: mean A ms  p99 B ms  max C ms"; while rewind's history is kept,
+    // "rewind history: N states  B KiB  F frames  K KiB a minute".
     void PrintBench(const Emu& emu) const;
 
     // The window's count of pictures handed to the screen: PrintBench then also prints

@@ -219,10 +219,11 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
 
     const BlockEnd end = console_->EndBlock(f_.FrameSkip);
     if (end.frameCounted) {
-        if (end.frameDrawn) {
-            PresentFrame(st);
-            if (Yield()) return LoopStep::Enter;
-        }
+        if (end.frameDrawn) PresentFrame(st);
+        // Run-ahead runs before the wait for the deadline, so that its picture is on the screen for the whole
+        // wait, as the frame's own picture is without it.
+        if (runAhead_ > 0 && !debugger_.on()) RunAheadFrames(st);
+        if (end.frameDrawn && Yield()) return LoopStep::Enter;
         if (Paced()) tk_.PaceFrame();
         if (observer_) observer_->FrameCounted(*this);
         RecordFrame();
@@ -230,7 +231,6 @@ Emu::LoopStep Emu::RunBlock(LoopState& st) {
         // The frame boundary: state commands chosen while the loop ran take effect here.
         if (stateCommand_.slot) RunStateCommand();
         if (history_) KeepHistory();
-        if (runAhead_ > 0 && !debugger_.on()) RunAheadFrames(st);
     }
     if (observer_) observer_->BlockDone(*this, console_->sequencer().ScanLine);
     if (f_.Paused) return LoopStep::Leave;
@@ -245,7 +245,7 @@ void Emu::RecordFrame() {
     if (recorder_) recorder_->Record(framesCounted(), recordedPad_);
 }
 
-// Run-ahead: a copy of the console, made where the next frame begins (its pad settled), runs runAhead_
+// Run-ahead: a copy of the console, made where a frame is counted, runs runAhead_
 // frames without a hook (no trace line, no breakpoint), presenting into its own pictures as the loop does;
 // the screen shows those. The copy's storage is reused from frame to frame, so its pictures stay in place.
 void Emu::RunAheadFrames(const LoopState& st) {
@@ -254,6 +254,8 @@ void Emu::RunAheadFrames(const LoopState& st) {
     } else {
         *ahead_ = *console_;
     }
+    // The keys held now are the guess for the frames ahead (those pressed since this frame began included).
+    ahead_->SetPad(KeyTarget());
     const bool shows = tk_.ShowsDisplayPicture();
     std::array<PictureArea, 16 * 9> changed;
     for (int frame = 0; frame < runAhead_; ++frame) {

@@ -70,6 +70,8 @@ void Emu::Present(const std::string& sizeText) {
     if (!tk_.ShowsDisplayPicture()) return;
     std::array<PictureArea, 16 * 9> changed;
     const int count = UpdateDisplay(screens(), sizeText, changed.data());
+    // With run-ahead the screen shows the copy's pictures, repainted whole after it has run.
+    if (showingAhead_) return;
     const int index = doubleBuffer_ ? 1 : 0;
     // A background switched off has just cleared both pictures whole (and asked for a full redraw).
     if (count < 0 || screens().RedrawAll) {

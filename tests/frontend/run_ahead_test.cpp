@@ -65,11 +65,12 @@ TEST(RunAhead, TheShownPictureIsTheOneOfNFramesLater) {
                 ASSERT_EQ(shown.size(), plain.size());
                 int compared = 0;
                 for (size_t f = 0; f + static_cast<size_t>(ahead) < plain.size(); ++f) {
-                    // Frame f + 1 is counted at index f; the copy ran with the pad held then, which is what
-                    // the plain run holds over the next frames unless the script changes it in between.
+                    // Frame f + 1 is counted at index f; the copy ran from there with the pad held before the
+                    // script's item of that frame, which is what the plain run holds over the next frames
+                    // unless the script changes it from that frame on.
                     const long frame = static_cast<long>(f) + 1;
                     bool changes = false;
-                    for (const auto& item : kScript) changes |= item.first > frame && item.first <= frame + ahead;
+                    for (const auto& item : kScript) changes |= item.first >= frame && item.first < frame + ahead;
                     if (changes) continue;
                     ASSERT_EQ(shown[f], plain[f + static_cast<size_t>(ahead)]) << "frame " << frame;
                     ++compared;
