@@ -8,7 +8,7 @@
 //            i32 VramAddr, PadShift, RegPC, EffAddr; u64 TotalCycles, TotalInstructions;
 //            cells (i16) CpuMem $0000-$07FF, PpuMem $0000-$7FFF, SpriteMem
 //   pictures: u8 RedrawAll, SpritesShown, TilesBuilt; i16 DrawnTiles[960]; u8 DirtyBlocks[18][18],
-//            DisplayShown[16][15];
+//            DisplayShown[16][15], DisplayOwed[16][15];
 //            i16 SavedX[64], SavedY[64]; u8 TileSource[8192];
 //            u32 pixels: Pant[0] 264 x 248, Sprite 64 x 64, then (bit 0) Pant[1] 640 x 480
 //
@@ -42,7 +42,7 @@ constexpr int16_t kNothingSaved = 999;
 constexpr size_t kHeaderBytes = 4 + 2 + 2 + 32;
 constexpr size_t kSequencerBytes = 4 * 4 + 8;
 constexpr size_t kMachineBytes = 12 + 8 * 2 + 4 * 4 + 2 * 8 + 2 * (kRamCells + kPpuCells + 256);
-constexpr size_t kPictureBytes = 3 + 2 * 960 + 18 * 18 + 16 * 15 + 2 * 64 * 2 + 0x2000 +
+constexpr size_t kPictureBytes = 3 + 2 * 960 + 18 * 18 + 2 * 16 * 15 + 2 * 64 * 2 + 0x2000 +
                                  4 * (kDrawWidth * kDrawHeight + kSpriteStore * kSpriteStore);
 constexpr size_t kDisplayBytes = 4 * kDisplayWidth * kDisplayHeight;
 constexpr size_t kBaseBytes = kHeaderBytes + kSequencerBytes + kMachineBytes + kPictureBytes;
@@ -175,19 +175,12 @@ bool SavedPlacesPlausible(const int16_t (&x)[64], const int16_t (&y)[64]) {
     return true;
 }
 
-void PayDisplayFirst(const Screens& s) {
-    // The copies the presentation owes the display picture are made before it is saved: they change no
-    // pixel that anyone sees (the window shows those blocks from the drawing picture until then).
-    const_cast<Screens&>(s).PayDisplay();
-}
-
 }  // namespace
 
 void EncodeState(const ConstStateParts& from, const Sha256Digest& cart, bool withDisplay, std::vector<uint8_t>& out) {
     const Machine& m = from.m;
     const Screens& s = from.s;
     const SequencerState& q = from.q;
-    if (withDisplay) PayDisplayFirst(s);
     out.resize(kBaseBytes + (withDisplay ? kDisplayBytes : 0));
     Writer w(out);
     w.Bytes(kMagic, sizeof kMagic);
@@ -222,6 +215,8 @@ void EncodeState(const ConstStateParts& from, const Sha256Digest& cart, bool wit
     for (const auto& column : s.DirtyBlocks)
         for (bool b : column) w.Bool(b);
     for (const auto& column : s.DisplayShown)
+        for (bool b : column) w.Bool(b);
+    for (const auto& column : s.DisplayOwed)
         for (bool b : column) w.Bool(b);
     w.Array(s.SavedX.data(), s.SavedX.size());
     w.Array(s.SavedY.data(), s.SavedY.size());
@@ -259,7 +254,7 @@ LoadResult DecodeState(std::span<const uint8_t> state, const Sha256Digest& cart,
     }
     const Scalars v = ReadScalars(r, flags & kResume);
     const size_t cells = r.pos();
-    r.Skip(2 * (kRamCells + kPpuCells + 256) + 3 + 2 * 960 + 18 * 18 + 16 * 15);
+    r.Skip(2 * (kRamCells + kPpuCells + 256) + 3 + 2 * 960 + 18 * 18 + 2 * 16 * 15);
     int16_t savedX[64], savedY[64];
     r.Array(savedX, 64);
     r.Array(savedY, 64);
@@ -292,9 +287,11 @@ LoadResult DecodeState(std::span<const uint8_t> state, const Sha256Digest& cart,
         for (bool& b : column) b = r.Bool();
     for (auto& column : s.DisplayShown)
         for (bool& b : column) b = r.Bool();
-    // The state's display picture has every owed copy made.
-    std::fill(&s.DisplayOwed[0][0], &s.DisplayOwed[0][0] + 16 * 15, false);
+    // The copies the presentation still owes the display picture are owed again: they are made from the
+    // drawing picture when something reads the display picture, and the drawing picture is the state's.
     s.AnyDisplayOwed = false;
+    for (auto& column : s.DisplayOwed)
+        for (bool& b : column) s.AnyDisplayOwed |= (b = r.Bool());
     r.Array(s.SavedX.data(), s.SavedX.size());
     r.Array(s.SavedY.data(), s.SavedY.size());
     const uint8_t* source = r.Skip(s.TileSource.size());

@@ -49,7 +49,8 @@ std::unique_ptr<Console> Filled(unsigned seed) {
     s.RedrawAll = false, s.SpritesShown = true;
     for (auto& t : s.DrawnTiles) t = byte();
     s.DirtyBlocks[3][4] = s.DirtyBlocks[17][17] = true;
-    s.DisplayShown[15][14] = true;
+    s.DisplayShown[15][14] = s.DisplayShown[2][3] = true;
+    s.DisplayOwed[2][3] = s.AnyDisplayOwed = true;
     for (int i = 0; i < 64; ++i) s.SavedX[static_cast<size_t>(i)] = i % 3 ? static_cast<int16_t>(byte()) : int16_t{999};
     for (auto& y : s.SavedY) y = byte();
     c->sequencer() = {200, 3, -17};
@@ -94,6 +95,8 @@ TEST(StateCodec, EveryFieldComesBackIntoAnotherConsole) {
     EXPECT_TRUE(s.DrawnTiles == t.DrawnTiles && s.SavedX == t.SavedX && s.SavedY == t.SavedY);
     EXPECT_EQ(std::memcmp(s.DirtyBlocks, t.DirtyBlocks, sizeof s.DirtyBlocks), 0);
     EXPECT_EQ(std::memcmp(s.DisplayShown, t.DisplayShown, sizeof s.DisplayShown), 0);
+    EXPECT_EQ(std::memcmp(s.DisplayOwed, t.DisplayOwed, sizeof s.DisplayOwed), 0);
+    EXPECT_TRUE(t.AnyDisplayOwed);
     EXPECT_EQ(std::tie(s.RedrawAll, s.SpritesShown), std::tie(t.RedrawAll, t.SpritesShown));
     EXPECT_EQ(std::tie(to->sequencer().ScanLine, to->sequencer().FrameCounter, to->sequencer().CycleCarry),
               std::make_tuple(200, 3, int16_t{-17}));
