@@ -4,6 +4,9 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -17,19 +20,6 @@ namespace {
 
 // The same limit as the BMP reader: a hostile header cannot ask for gigabytes.
 constexpr png_uint_32 kMaxSide = 16384;
-
-// Reads a whole regular file, refusing one larger than any picture taken could be.
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-    CFile f = OpenRegularFile(path);
-    if (!f) return false;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > 8ull * kMaxSide * kMaxSide + 1024) return false;
-    }
-    return !std::ferror(f.get());
-}
 
 }  // namespace
 
@@ -81,17 +71,27 @@ bool WritePng(const Surface& picture, int width, int height, const char* path) {
     return !bytes.empty() && ReplaceFile(path, bytes, {.writeIntoSpecialFiles = true});
 }
 
-bool DecodePng(const std::vector<uint8_t>& bytes, RgbPicture& out, std::string& error) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        error = "not a PNG file";
+namespace {
+
+// zlib's deflate packs at most about 1032 bytes into one, and the smallest picture data a PNG can hold is one
+// bit a pixel plus a filter byte a row: a header asking for more than its file's length can hold is refused
+// before anything is allocated.
+bool FitsInLength(const png_image& image, uint64_t length) {
+    const uint64_t leastData = static_cast<uint64_t>(image.height) * (1 + (static_cast<uint64_t>(image.width) + 7) / 8);
+    return leastData <= length * 1032 + 1024;
+}
+
+// After a successful begin: checks the size, reads the pixels (from memory or from the file the image was
+// begun on) and converts them. Frees the image in every case.
+bool FinishPng(png_image& image, uint64_t length, RgbPicture& out, std::string& error) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+        error = "PNG size " + std::to_string(image.width) + "x" + std::to_string(image.height) + " not taken";
         png_image_free(&image);
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-        error = "PNG size " + std::to_string(image.width) + "x" + std::to_string(image.height) + " not taken";
+    if (!FitsInLength(image, length)) {
+        error = "PNG file is truncated (its header says " + std::to_string(image.width) + "x" +
+                std::to_string(image.height) + " pixels)";
         png_image_free(&image);
         return false;
     }
@@ -114,14 +114,40 @@ bool DecodePng(const std::vector<uint8_t>& bytes, RgbPicture& out, std::string& 
     return true;
 }
 
+}  // namespace
+
+bool DecodePng(const std::vector<uint8_t>& bytes, RgbPicture& out, std::string& error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        error = "not a PNG file";
+        png_image_free(&image);
+        return false;
+    }
+    return FinishPng(image, bytes.size(), out, error);
+}
+
 bool ReadPng(const std::string& path, RgbPicture& out, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWhole(path, bytes)) {
+    // Read from the file as libpng goes: the header first, checked against the file's length, and no copy
+    // of the whole file in memory.
+    CFile f = OpenRegularFile(path);
+    struct stat st {};
+    if (!f || ::fstat(::fileno(f.get()), &st) != 0) {
         error = "cannot read " + path;
         return false;
     }
-    if (!DecodePng(bytes, out, error)) {
-        error = path + ": " + error;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    const bool begun = png_image_begin_read_from_stdio(&image, f.get()) != 0;
+    if (!begun || !FinishPng(image, static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)), out, error)) {
+        if (!begun) {
+            error = std::ferror(f.get()) ? "cannot read " + path : path + ": not a PNG file";
+            png_image_free(&image);
+        } else {
+            error = path + ": " + error;
+        }
         return false;
     }
     return true;

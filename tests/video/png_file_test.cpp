@@ -2,9 +2,11 @@
 // (ImageMagick) too, and refused with a reason when the file is no PNG.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fixtures.h"
 #include "video/png_file.h"
@@ -66,6 +68,26 @@ TEST(PngFile, NamesEndingInPngInAnyCaseArePng) {
     EXPECT_FALSE(HasPngName("a.pngx"));
 }
 
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// The PNG with its header's width and height changed (and the header's checksum made right again).
+std::string WithSize(std::string png, uint32_t width, uint32_t height) {
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    put32(16, width);  // the IHDR chunk's data starts after the 8-byte signature, its length and its type
+    put32(20, height);
+    put32(29, Crc32(png.substr(12, 17)));
+    return png;
+}
+
 TEST(PngFile, FilesThatAreNoPngAreRefusedWithAReason) {
     TempDir dir;
     const Surface pic = Numbered(8, 8);
@@ -79,6 +101,8 @@ TEST(PngFile, FilesThatAreNoPngAreRefusedWithAReason) {
         {"BM not a png at all", "not a PNG file"},
         // Header and size intact, the image data cut short.
         {bytes.substr(0, bytes.size() / 2), "damaged PNG file"},
+        // A header of the largest size taken over a file of a few bytes: refused before any allocation.
+        {WithSize(bytes, 16384, 16384), "PNG file is truncated (its header says 16384x16384 pixels)"},
     };
     for (const Case& c : cases) {
         const std::string path = dir.WriteText("bad.png", c.content);
@@ -87,6 +111,10 @@ TEST(PngFile, FilesThatAreNoPngAreRefusedWithAReason) {
         EXPECT_FALSE(ReadPicture(path, out, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(error.rfind(path, 0), 0u) << error;
+        // The reader from memory says the same.
+        std::string decodeError;
+        EXPECT_FALSE(DecodePng(std::vector<uint8_t>(c.content.begin(), c.content.end()), out, decodeError));
+        EXPECT_NE(decodeError.find(c.reason), std::string::npos) << decodeError;
     }
     RgbPicture out;
     std::string error;
