@@ -311,10 +311,14 @@ void MainWindow::RefreshStateMenus() {
             icon = QIcon(QPixmap::fromImage(picture.copy()));
         }
         const QString text = QString::fromLocal8Bit(e.text.c_str());
-        for (QAction* a : {saves[slot - 1], loads[slot - 1]}) {
-            a->setText(text);
-            a->setIcon(icon);
-        }
+        // The keys bound to the entry's action, in the menu's shortcut column.
+        auto keys = [this](Action a) {
+            const std::string d = emu_.bindings().Describe(a);
+            return d == "none" ? QString() : "\t" + QString::fromStdString(d);
+        };
+        saves[slot - 1]->setText(text + keys(SaveStateAction(slot)));
+        loads[slot - 1]->setText(text + keys(LoadStateAction(slot)));
+        for (QAction* a : {saves[slot - 1], loads[slot - 1]}) a->setIcon(icon);
         saves[slot - 1]->setEnabled(enabled);
         loads[slot - 1]->setEnabled(enabled && e.full);
     }

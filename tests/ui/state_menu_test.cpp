@@ -70,7 +70,8 @@ TEST(StateMenus, SaveAtTheNextFrameShowTimeAndPictureLoadByKey) {
     EXPECT_TRUE(full->text().contains(":")) << "the time it was saved";
     EXPECT_FALSE(full->icon().isNull()) << "a picture of the screen";
     EXPECT_TRUE(full->isEnabled());
-    EXPECT_EQ(empty->text(), "&4  (empty)");
+    EXPECT_EQ(empty->text(), "&4  (empty)\t4");
+    EXPECT_EQ(Find(*s.window, "mnuSaveState4")->text(), "&4  (empty)\tShift+4");
     EXPECT_FALSE(empty->isEnabled());
     EXPECT_TRUE(Find(*s.window, "mnuSaveState4")->isEnabled());
 
