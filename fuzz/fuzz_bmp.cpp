@@ -1,10 +1,12 @@
-// libFuzzer target for the BMP reader of expected pictures: arbitrary bytes, decoded from memory
-// (DecodeBmp) and read from a file (ReadBmp, which reads the headers first and the rows one by one).
+// libFuzzer target for the readers of expected pictures: arbitrary bytes, decoded from memory (DecodeBmp,
+// DecodePng) and read from a file (ReadBmp, which reads the headers first and the rows one by one; ReadPng,
+// which reads as libpng goes).
 //
 // Checks (abort on failure):
-// - a decoded picture's width and height are the header's (the height without its sign), its pixel count is
-//   width x height, and the file is long enough for the rows the header describes;
-// - the file reader gives the same picture, or fails too, as the decoder does from the same bytes.
+// - a decoded BMP's width and height are the header's (the height without its sign), its pixel count is
+//   width x height, and the file is long enough for the rows the header describes; a decoded PNG's pixel
+//   count is its width x height;
+// - each file reader gives the same picture, or fails too, as its decoder does from the same bytes.
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "core/c_file.h"
 #include "video/bmp_reader.h"
+#include "video/png_file.h"
 
 namespace {
 
@@ -59,9 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     lumbra::RgbPicture read;
     const bool readOk = lumbra::ReadBmp(path, read, error);
-    std::remove(path.c_str());
-    if (readOk != ok) Fail("the file reader and the decoder disagree on whether the picture is taken");
+    if (readOk != ok) Fail("the BMP file reader and the decoder disagree on whether the picture is taken");
     if (ok && (read.width != decoded.width || read.height != decoded.height || read.pixels != decoded.pixels))
-        Fail("the file reader and the decoder give different pictures");
+        Fail("the BMP file reader and the decoder give different pictures");
+
+    lumbra::RgbPicture png, pngRead;
+    const bool pngOk = lumbra::DecodePng(bytes, png, error);
+    if (pngOk && png.pixels.size() != static_cast<size_t>(png.width) * static_cast<size_t>(png.height))
+        Fail("a PNG's pixel count differs from its size");
+    const bool pngReadOk = lumbra::ReadPng(path, pngRead, error);
+    std::remove(path.c_str());
+    if (pngReadOk != pngOk) Fail("the PNG file reader and the decoder disagree on whether the picture is taken");
+    if (pngOk && (pngRead.width != png.width || pngRead.height != png.height || pngRead.pixels != png.pixels))
+        Fail("the PNG file reader and the decoder give different pictures");
     return 0;
 }
