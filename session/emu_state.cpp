@@ -52,7 +52,8 @@ LoadResult CheckStateFile(const Emu& emu, std::span<const uint8_t> bytes, std::v
         r.cartridgeName = info.cartridgeName;
         return r;
     }
-    // The raw state inside is checked whole too, on a copy of nothing: only its header and size.
+    // Only the raw state's header is looked at here; all of it is checked when it is applied, and a
+    // refusal then changes nothing either.
     SequencerState q;
     Sha256Digest cart;
     if (!PeekState(raw, q, cart)) r.error = StateError::Damaged;
