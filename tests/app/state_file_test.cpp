@@ -144,6 +144,15 @@ TEST_F(StateFileTest, TheWindowsMeasuredRunLoadsAndSavesAsTheHeadlessOneDoes) {
     EXPECT_NE(refused.err.find("is not a state file."), std::string::npos) << refused.err;
 }
 
+TEST_F(StateFileTest, AStateThatCannotBeWrittenIsNamedWithStatus1) {
+    LUMBRA_NEEDS_DEMO();
+    const std::string blocked = dir.Write("plain", {'x'}) + "/s.state";  // a path under a regular file
+    const ProcessResult r = Run({"--frames", "3", "--save-state", blocked, "--dump-ram", File("r.ram")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lumbra32: cannot write " + blocked + "\n");
+    EXPECT_TRUE(std::filesystem::exists(File("r.ram"))) << "the other outputs are written";
+}
+
 TEST_F(StateFileTest, SaveAndLoadNameTheirFilesForTheClashCheck) {
     LUMBRA_NEEDS_DEMO();
     const ProcessResult r = Run({"--frames", "1", "--save-state", LUMBRA_DEMO_ROM});

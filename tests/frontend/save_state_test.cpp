@@ -261,6 +261,28 @@ TEST_F(EmuTest, ASlotSaveChosenInALoopWaitsForTheFrameBoundaryOrTheLoopsEnd) {
                                                            "State 2 loaded"}));
 }
 
+TEST_F(EmuTest, AStateThatCannotBeWrittenIsABoxAndAnEarlierOneStaysWhole) {
+    Boot();
+    obs.stopAfterFrames = 3;
+    Open(PrgBuilder().At(0xC000, Count16()).Brk(0xC000));
+    // A file where the states folder should be: the folder cannot be made.
+    home.WriteText("states", "in the way");
+    emu->MenuSaveState(4);
+    ASSERT_EQ(tk.messages.size(), 1u);
+    EXPECT_EQ(tk.messages[0].text, "The state could not be written to " + emu->StateSlotPath(4) + ".");
+    EXPECT_TRUE(tk.statusMessages.empty());
+    // An earlier state is replaced whole or not at all: a directory in the file's place stays, and so
+    // does the state of another slot.
+    std::filesystem::remove(home.file("states"));
+    emu->MenuSaveState(5);
+    const std::vector<uint8_t> earlier = ReadFile(emu->StateSlotPath(5));
+    std::filesystem::create_directories(emu->StateSlotPath(4));
+    emu->MenuSaveState(4);
+    EXPECT_EQ(tk.messages.size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_directory(emu->StateSlotPath(4)));
+    EXPECT_EQ(ReadFile(emu->StateSlotPath(5)), earlier);
+}
+
 // The seeds in four parts, so that the suite runs them side by side.
 class SaveStateSeeds : public ::testing::TestWithParam<int> {};
 
