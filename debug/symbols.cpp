@@ -321,13 +321,13 @@ void Symbols::LoadMlb(const std::string& path, std::string_view text, int prgPag
                 if (*a <= 0xFFFF) cpu = *a;
             }
         }
-        if (!cpu || name.empty()) {
+        if (!cpu) {
             if (!warned) warnings.push_back(Where(path, n) + "no CPU address for \"" + std::string(line) + "\"");
             warned = true;
             return;
         }
-        // A comment-only line (no name) is nothing to load.
-        Add(name, *cpu);
+        // A comment-only line ("P:0010::text", no name) is nothing to load.
+        if (!name.empty()) Add(name, *cpu);
     });
 }
 

@@ -61,7 +61,7 @@ TEST(Symbols, Ld65DebugFile) {
 TEST(Symbols, LabelFiles) {
     Symbols s;
     std::vector<std::string> warnings;
-    s.LoadText("game.mlb", "P:0005:main\nR:0010:score:the score\nW:0000:save\nG:2002:PPUSTATUS\nP:0100-0103:table\n",
+    s.LoadText("game.mlb", "P:0005:main\nP:0006::a comment alone\nR:0010:score:the score\nW:0000:save\nG:2002:PPUSTATUS\nP:0100-0103:table\n",
                1, warnings);
     s.LoadText("game.nes.0.nl", "$C100#draw#draws\r\n$C200/10#buffer#\n", 1, warnings);
     s.LoadText("big.mlb", "P:4005:high\n", 2, warnings);
