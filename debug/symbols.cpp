@@ -346,12 +346,13 @@ void Symbols::LoadNl(const std::string& path, std::string_view text, std::vector
         const std::string name(h1 == std::string_view::npos
                                    ? std::string_view()
                                    : Trim(line.substr(h1 + 1, h2 == std::string_view::npos ? h2 : h2 - h1 - 1)));
-        if (!a || *a > 0xFFFF || name.empty()) {
+        if (!a || *a > 0xFFFF) {
             if (!warned) warnings.push_back(Where(path, n) + "expected $ADDRESS#NAME#");
             warned = true;
             return;
         }
-        Add(name, *a);
+        // "$C000##text" is a comment without a name.
+        if (!name.empty()) Add(name, *a);
     });
 }
 

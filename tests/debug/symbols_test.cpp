@@ -63,7 +63,7 @@ TEST(Symbols, LabelFiles) {
     std::vector<std::string> warnings;
     s.LoadText("game.mlb", "P:0005:main\nP:0006::a comment alone\nR:0010:score:the score\nW:0000:save\nG:2002:PPUSTATUS\nP:0100-0103:table\n",
                1, warnings);
-    s.LoadText("game.nes.0.nl", "$C100#draw#draws\r\n$C200/10#buffer#\n", 1, warnings);
+    s.LoadText("game.nes.0.nl", "$C100#draw#draws\r\n$C180##a comment alone\n$C200/10#buffer#\n", 1, warnings);
     s.LoadText("big.mlb", "P:4005:high\n", 2, warnings);
     EXPECT_TRUE(warnings.empty()) << warnings[0];
     EXPECT_EQ(s.Find("main"), 0xC005);  // one program page: ROM offsets run from $C000
