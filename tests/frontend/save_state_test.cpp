@@ -89,6 +89,7 @@ struct RunSetup {
     bool idleSkip = true;
     bool trace = false;
     bool scalesDrawing = false;  // the window's way: the display picture's copies owed until read
+    bool debuggerRun = false;    // the debugger's Run command: every instruction one by one, its own budget
     // The loaded run: the state is loaded right after Open (loadLead < 0), or in the middle of a run of
     // its own after loadLead frames, after the block that reaches loadLine.
     int loadLead = -1, loadLine = 8;
@@ -117,6 +118,10 @@ struct Run {
         emu = std::make_unique<Emu>(tk, home.path().string());
         emu->SetObserver(&obs);
         emu->Load();
+        if (s.debuggerRun) {
+            emu->MenuDebugger();
+            emu->DebuggerButton(1);
+        }
         emu->machine().IdleSkip = s.idleSkip;
         if (s.trace) emu->SetTrace(&trace);
     }
@@ -297,6 +302,7 @@ TEST_P(SaveStateSeeds, LoadedRunGoesOnExactlyAsTheSavedRun) {
         s.idleSkip = rng() & 1;
         s.scalesDrawing = rng() & 1;
         s.trace = seed % 25 == 0;
+        s.debuggerRun = seed % 20 == 7;
         for (int i = 0, n = 1 + static_cast<int>(rng() % 6); i < n; ++i) s.pads.push_back(static_cast<uint8_t>(rng()));
         if (rng() & 1) {
             s.loadLead = static_cast<int>(rng() % 4);
