@@ -113,7 +113,14 @@ TEST(ControlsWindow, AGamepadButtonPressedInTheWindowIsBoundAndReachesTheGame) {
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 1);
     s.window->PollGamepads();
     EXPECT_EQ(s.emu().machine().PadState, 0x04);
-    // A status note said which pad drives.
+    // The window losing the keyboard lets go of the keyboard's buttons only.
+    QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier);
+    QApplication::sendEvent(s.window.get(), &z);
+    EXPECT_EQ(s.emu().machine().PadState, 0x05);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(s.window.get(), &deactivate);
+    EXPECT_EQ(s.emu().machine().PadState, 0x04);
+    // Pulled out: its button goes too, and the status bar says so.
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(index);
     s.window->PollGamepads();
