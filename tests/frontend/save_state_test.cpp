@@ -239,7 +239,7 @@ int SeedCount() {
     return 1000;
 }
 
-TEST_F(EmuTest, ASlotSaveChosenInALoopWaitsForTheFrameBoundaryOrTheLoopsEnd) {
+TEST_F(EmuTest, ASlotCommandChosenInALoopWaitsForTheFrameBoundaryOrTheLoopsEnd) {
     Boot();
     std::vector<Cell> ramAtBoundary, ramAtEnd;
     obs.block = [&](Emu& e, int line) {
@@ -264,6 +264,23 @@ TEST_F(EmuTest, ASlotSaveChosenInALoopWaitsForTheFrameBoundaryOrTheLoopsEnd) {
     EXPECT_TRUE(tk.messages.empty());
     EXPECT_EQ(tk.statusMessages, (std::vector<std::string>{"State 1 saved", "State 2 saved", "State 1 loaded",
                                                            "State 2 loaded"}));
+
+    // A load chosen while the loop runs comes at the next frame boundary too; the frames counted go on.
+    std::vector<Cell> ramAfterLoad;
+    long framesAtLoad = 0;
+    obs.block = [&](Emu& e, int line) {
+        if (obs.frames == 2 && line == 16) e.MenuLoadState(1);
+        if (obs.frames == 3 && line == 8) {
+            ramAfterLoad.assign(e.machine().CpuMem.begin(), e.machine().CpuMem.begin() + 0x800);
+            framesAtLoad = e.framesCounted();
+            e.flags().Paused = true;
+        }
+    };
+    obs.frames = 0;
+    const long before = emu->framesCounted();
+    emu->MenuPause();  // resumes
+    EXPECT_EQ(ramAfterLoad, ramAtBoundary);
+    EXPECT_EQ(framesAtLoad, before + 3);
 }
 
 TEST_F(EmuTest, AStateThatCannotBeWrittenIsABoxAndAnEarlierOneStaysWhole) {
