@@ -85,14 +85,13 @@ void RewindHistory::AddState(long frame, std::span<const uint8_t> state) {
 }
 
 void RewindHistory::Forget() {
-    // The oldest key and the states that depend on it go together; the newest group always stays.
-    auto over = [&] {
-        return bytes() > limits_.budgetBytes || NewestFrame() - entries_.front().frame > limits_.maxFrames;
-    };
-    while (!entries_.empty() && over()) {
+    // The oldest key and the states that depend on it go together, while over budget, or while the states
+    // after them still reach maxFrames back; the newest group always stays.
+    while (!entries_.empty()) {
         size_t groupEnd = 1;
         while (groupEnd < entries_.size() && !entries_[groupEnd].key) ++groupEnd;
         if (groupEnd == entries_.size()) break;
+        if (bytes() <= limits_.budgetBytes && NewestFrame() - entries_[groupEnd].frame < limits_.maxFrames) break;
         for (size_t i = 0; i < groupEnd; ++i) {
             bytes_ -= entries_.front().data.size();
             entries_.pop_front();

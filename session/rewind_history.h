@@ -1,6 +1,7 @@
 #pragma once
 // Rewind's history: the machine's whole state every few frames and the pad of every frame, within a memory
-// budget and a number of frames, the oldest forgotten first. Going back to a frame means loading the newest
+// budget, at least a number of frames back (less only when the budget is too small), the oldest forgotten
+// first. Going back to a frame means loading the newest
 // state at or before it and running the frames after that state again with the pads they had, which gives the
 // very same machine (the emulation is exact and takes nothing else from outside).
 //
@@ -20,7 +21,7 @@ class RewindHistory {
 public:
     struct Limits {
         size_t budgetBytes = size_t{64} << 20;  // states and pads together
-        long maxFrames = 10L * 60 * 60;         // ten minutes of the console's frames
+        long maxFrames = 10L * 60 * 60;         // kept at least this far back: ten minutes of frames
         int interval = 30;                      // frames between two states
         int keyEvery = 20;                      // states per key state
     };

@@ -65,7 +65,7 @@ TEST(RewindHistory, EveryStateAndPadKeptComesBackExactly) {
     ExpectExact(h, states, pads, r);
 }
 
-TEST(RewindHistory, TheOldestGoFirstWithinTheBudgetAndTheFrameLimit) {
+TEST(RewindHistory, TheOldestGoFirstWithinTheBudgetKeepingTheFramesAsked) {
     std::mt19937 r(22);
     for (const RewindHistory::Limits limits : {RewindHistory::Limits{.budgetBytes = 60000, .maxFrames = 1000000},
                                                RewindHistory::Limits{.budgetBytes = size_t{1} << 30, .maxFrames = 900}}) {
@@ -76,7 +76,10 @@ TEST(RewindHistory, TheOldestGoFirstWithinTheBudgetAndTheFrameLimit) {
         for (long f = 0; f < 5000; f += 250) {
             Play(h, m, r, f, 250, states, pads);
             EXPECT_LE(h.bytes(), limits.budgetBytes);
-            EXPECT_LE(h.NewestFrame() - h.OldestFrame(), limits.maxFrames);
+            // At least maxFrames back, and less than one more group of states (5 states of 10 frames).
+            const long span = h.NewestFrame() - h.OldestFrame();
+            EXPECT_LT(span, limits.maxFrames + 50);
+            if (limits.budgetBytes > (size_t{1} << 20)) EXPECT_GE(span, std::min(limits.maxFrames, f + 249));
         }
         EXPECT_GT(h.OldestFrame(), 0);  // something was forgotten
         ExpectExact(h, states, pads, r);

@@ -1,6 +1,7 @@
 // Fast-forward on its key, and the unpaced window presenting at most once per screen refresh.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
@@ -30,6 +31,25 @@ TEST(FastForward, TabHeldRunsUnpacedAndShowsTheSpeed) {
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(w, &deactivate);
     EXPECT_FALSE(s.emu().FastForward());
+}
+
+TEST(Rewind, TheWindowKeepsHistoryAndBackspaceHeldRewinds) {
+    ShownWindow s;
+    EXPECT_TRUE(s.emu().RewindOn());  // no setting: the window keeps it
+    QAction* menu = s.window->findChild<QAction*>("mnuRewind");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isChecked());
+    QTest::keyPress(s.window.get(), Qt::Key_Backspace);
+    EXPECT_TRUE(s.emu().Rewinding());
+    QTest::keyRelease(s.window.get(), Qt::Key_Backspace);
+    EXPECT_FALSE(s.emu().Rewinding());
+    // Emulation > Rewind turns it off and stores that; held, Backspace then does nothing.
+    menu->trigger();
+    EXPECT_FALSE(s.emu().RewindOn());
+    EXPECT_EQ(s.emu().ini().ReadSetting("Options", "Rewind"), "Nope");
+    QTest::keyPress(s.window.get(), Qt::Key_Backspace);
+    EXPECT_FALSE(s.emu().Rewinding());
+    QTest::keyRelease(s.window.get(), Qt::Key_Backspace);
 }
 
 TEST(FastForward, TheUnpacedWindowPresentsAtMostOncePerRefreshAndShowsTheLastPicture) {
