@@ -799,12 +799,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) ||
         !watched->isWidgetType())
         return false;
-    // Only keys meant for this window; the menu bar keeps its arrows for menu navigation.
+    // Only keys meant for this window.
     auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != this || qobject_cast<QMenuBar*>(widget)) return false;
+    if (widget->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const Input in = KeyInputOf(*key);
     if (in.code == 0) return false;
+    if (qobject_cast<QMenuBar*>(widget)) {
+        // An open menu keeps its keys (the arrows move through it). The bar alone holding the keyboard
+        // (after Alt by itself) gives it back at the first key the game has: the game never loses it.
+        if (QApplication::activePopupWidget() || !emu_.bindings().Bound(in)) return false;
+        if (type == QEvent::KeyPress) {
+            menuBar()->setActiveAction(nullptr);
+            centralWidget()->setFocus(Qt::OtherFocusReason);
+        }
+    }
     // A key bound to an action is the action's, even where it is also a menu's shortcut (F7): the shortcut
     // is held back and the key arrives as a key press.
     if (type == QEvent::ShortcutOverride) {

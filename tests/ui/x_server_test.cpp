@@ -31,8 +31,8 @@ TEST(XServer, TheWindowHasTheKeyboardAsSoonAsItIsShown) {
     EXPECT_NE(r.out.find("focus: Lumbra 32 0.17 Graywind"), std::string::npos) << r.out << r.err;
 }
 
-// A menu opened with Alt+F and closed with Escape must not keep the keyboard: the arrow pressed next reaches
-// the game (the recording of the run shows it). F9 then takes two snapshots, numbered and as PNG as the
+// A menu opened with Alt+F and closed with Escape must not keep the keyboard, nor may the menu bar after Alt
+// pressed alone: the arrow pressed next reaches the game (the recording of the run shows it). F9 then takes two snapshots, numbered and as PNG as the
 // settings say.
 TEST(XServer, ArrowsAfterAMenuClosedWithEscapeReachTheGameAndF9TakesNumberedSnapshots) {
     if (!Installed("/usr/bin/xvfb-run") || !Installed("/usr/bin/xdotool"))
@@ -43,11 +43,12 @@ TEST(XServer, ArrowsAfterAMenuClosedWithEscapeReachTheGameAndF9TakesNumberedSnap
                    "[Options]\r\nSpeed Limit=Uses\r\nSnapshot Numbering=Uses\r\nSnapshot Format=PNG\r\n");
     const std::string recording = home.file("pad.txt");
     const std::string script =
-        "QT_QPA_PLATFORM=xcb \"$0\" --home \"$1\" --frames 200 --record-input \"$2\" \"$3\" & pid=$!\n"
+        "QT_QPA_PLATFORM=xcb \"$0\" --home \"$1\" --frames 420 --record-input \"$2\" \"$3\" & pid=$!\n"
         "xdotool search --sync --name '^Lumbra 32 0.17' >/dev/null\n"
         "sleep 0.8\n"
         "xdotool key alt+f; sleep 0.3; xdotool key Escape; sleep 0.3\n"
         "xdotool keydown Right; sleep 0.3; xdotool keyup Right\n"
+        "xdotool key alt; sleep 0.3; xdotool keydown Left; sleep 0.3; xdotool keyup Left\n"
         "xdotool key F9; sleep 0.2; xdotool key F9\n"
         "wait $pid\n";
     const ProcessResult r = RunProgram("/usr/bin/xvfb-run",
@@ -57,6 +58,7 @@ TEST(XServer, ArrowsAfterAMenuClosedWithEscapeReachTheGameAndF9TakesNumberedSnap
     const std::vector<uint8_t> bytes = ReadFile(recording);
     const std::string pad(bytes.begin(), bytes.end());
     EXPECT_NE(pad.find(":R,"), std::string::npos) << pad << r.err;
+    EXPECT_NE(pad.find(":L,"), std::string::npos) << pad << r.err;  // after Alt alone too
     for (const char* name : {"snap001.png", "snap002.png"}) {
         const std::vector<uint8_t> png = ReadFile(home.file(name));
         ASSERT_GE(png.size(), 4u) << name;
