@@ -82,10 +82,4 @@ void SpriteDma(Machine& m, Cell value) {
     for (int i = 0; i < 256; ++i) m.SpriteMem[i] = m.CpuMem[(base + i) & kDirectMask];
 }
 
-void WriteMem(Machine& m, int32_t address, Cell value) {
-    int cycles = m.CycleCount;
-    BusWrite(m, address, value, cycles);
-    m.CycleCount = static_cast<int16_t>(cycles);
-}
-
 }  // namespace lumbra

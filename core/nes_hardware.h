@@ -54,9 +54,4 @@ inline void BusWrite(Machine& m, int32_t address, Cell value, int& cycles) {
     // on) and anything outside: ignored.
 }
 
-// The bus operations as the rest of the system names them. WriteMem's DMA charge goes to CycleCount,
-// a 16-bit counter that wraps.
-inline Cell ReadMem(Machine& m, int32_t address) { return BusRead(m, address); }
-void WriteMem(Machine& m, int32_t address, Cell value);
-
 }  // namespace lumbra

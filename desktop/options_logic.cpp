@@ -97,7 +97,7 @@ bool Save(Emu& emu, const Choices& c) {
 
     emu.toolkit().SetStatusPanel(2, std::to_string(emu.flags().FrameSkip));
     // The new size takes effect at once; the three drawing flags only at the next start.
-    emu.ConfigurarVideo();
+    emu.ConfigureDisplay();
     emu.flags().Paused = false;
     return true;
 }

@@ -59,9 +59,8 @@ void Emu::Load() {
     debugger_.TurnOff();
     bindings_.Load(ini_);
     doubleBuffer_ = ini_.ReadSetting(setting::kSection, setting::kDoubleBuffer) == setting::kOn;
-    useMask_ = ini_.ReadSetting(setting::kSection, setting::kUseMask) == setting::kOn;
+    screens().UseMask = ini_.ReadSetting(setting::kSection, setting::kUseMask) == setting::kOn;
     dirtyRect_ = ini_.ReadSetting(setting::kSection, setting::kDirtyRect) == setting::kOn;
-    screens().UseMask = useMask_;
     // With "Uses", ResetCpu performs the chip's reset. A --reset-vector run sets the flag before Load, so
     // only a stored "Uses" can turn it on here.
     if (ini_.ReadSetting(setting::kSection, setting::kResetVector) == setting::kOn) machine().ResetUsesVector = true;
@@ -75,7 +74,7 @@ void Emu::Load() {
     MenuRunAheadTicks();
     LoadRewindSettings();
 
-    ConfigurarVideo();
+    ConfigureDisplay();
     ProbeDirectDraw(ddraw_);
     f_.CyclesPerLine = CyclesFromSetting(ini_.ReadSetting(setting::kSection, setting::kCpuCycles));
 

@@ -82,7 +82,9 @@ public:
 
     // Display modes and presentation. clearPictures false: the pictures stay as they are (a loop that
     // goes on from a loaded state).
-    void ConfigurarVideo(bool clearPictures = true);
+    // Places and shows the pictures for the display size the settings name (or sizeText), and clears them.
+    void ConfigureDisplay(bool clearPictures = true);
+    void ConfigureDisplay(const std::string& sizeText, bool clearPictures);
     void Present(const std::string& sizeText);
     void ClearScreens(bool clearTiles);
 
@@ -204,7 +206,7 @@ public:
     // The start-up flags read by Load.
     bool DoubleBuffer() const { return doubleBuffer_; }
     bool DirtyRect() const { return dirtyRect_; }
-    // Place and size of the screen pictures as ConfigurarVideo left them.
+    // Place and size of the screen pictures as ConfigureDisplay left them.
     const PicturePlace& picturePlace() const { return place_; }
     // The file the next Take Snapshot writes ("Snapshot Numbering", "Snapshot Format"); empty when every
     // numbered name is taken.
@@ -351,7 +353,7 @@ private:
     DDraw ddraw_;
     RunFlags f_;
     Debugger debugger_;
-    bool doubleBuffer_ = false, useMask_ = false, dirtyRect_ = false;
+    bool doubleBuffer_ = false, dirtyRect_ = false;
     bool speedLimit_ = false, scaleToWindow_ = false;
     PicturePlace place_{260, 164, 256, 240};
     std::string home_;

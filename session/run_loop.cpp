@@ -186,7 +186,7 @@ void Emu::EnterLoop(LoopState& st) {
     SetMenusForLoopEntry();
     f_.Paused = false;
     f_.Running = true;
-    ConfigurarVideo(!resume);
+    ConfigureDisplay(st.sizeText, !resume);
     if (debugger_.on()) tk_.ShowDebugger(true);
     stateDue_ = true;
     if (observer_) observer_->LoopEntered(*this);

@@ -81,7 +81,7 @@ public:
 
     // The debugger window: shown without being modal, hidden, and its two text boxes.
     virtual void ShowDebugger(bool visible) = 0;
-    virtual void SetDebuggerText(const std::string& disa, const std::string& registros) = 0;
+    virtual void SetDebuggerText(const std::string& disassembly, const std::string& registers) = 0;
 
     // The modal windows of the main window's menus.
     virtual void ShowOptions() = 0;

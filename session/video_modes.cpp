@@ -9,10 +9,13 @@
 
 namespace lumbra {
 
-void Emu::ConfigurarVideo(bool clearPictures) {
+void Emu::ConfigureDisplay(bool clearPictures) {
+    ConfigureDisplay(ini_.ReadSetting(setting::kSection, setting::kResolution), clearPictures);
+}
+
+void Emu::ConfigureDisplay(const std::string& sizeText, bool clearPictures) {
     ShowOwnScreens();  // the console's own pictures are the ones cleared and placed here
     // A text that names none of the sizes leaves the pictures where and as large as they were.
-    const std::string sizeText = ini_.ReadSetting(setting::kSection, setting::kResolution);
     if (const DisplaySize* size = FindDisplaySize(sizeText)) place_ = size->place;
     tk_.PlacePicture(0, place_);
     tk_.PlacePicture(1, place_);

@@ -662,8 +662,8 @@ void MainWindow::ShowDebugger(bool visible) {
     }
 }
 
-void MainWindow::SetDebuggerText(const std::string& disa, const std::string& registros) {
-    Debugger().SetTexts(disa, registros);
+void MainWindow::SetDebuggerText(const std::string& disassembly, const std::string& registers) {
+    Debugger().SetTexts(disassembly, registers);
 }
 
 void MainWindow::ShowOptions() {

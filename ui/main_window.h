@@ -58,7 +58,7 @@ public:
     bool ScalesDrawingPicture() const override { return true; }
     void ShowScreens(Screens* screens) override;
     void ShowDebugger(bool visible) override;
-    void SetDebuggerText(const std::string& disa, const std::string& registros) override;
+    void SetDebuggerText(const std::string& disassembly, const std::string& registers) override;
     void ShowOptions() override;
     void ShowKeys() override;
     void ShowAbout() override;

@@ -11,6 +11,15 @@ namespace {
 
 using BusTest = test::MachineTest;
 
+// One bus access as an instruction makes it, outside the interpreter: a write's DMA charge goes to
+// CycleCount, a 16-bit counter that wraps.
+Cell ReadMem(Machine& m, int32_t address) { return BusRead(m, address); }
+void WriteMem(Machine& m, int32_t address, Cell value) {
+    int cycles = m.CycleCount;
+    BusWrite(m, address, value, cycles);
+    m.CycleCount = static_cast<int16_t>(cycles);
+}
+
 TEST_F(BusTest, RamMirrorsFoldOntoTheFirst2KiB) {
     WriteMem(m, 0x0800, 0x11);
     EXPECT_EQ(m.CpuMem[0x0000], 0x11);

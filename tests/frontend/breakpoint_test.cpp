@@ -21,7 +21,7 @@ protected:
         };
         Open(Counter());
     }
-    std::string Line3() { return Lines(tk.debuggerDisa).at(3); }
+    std::string Line3() { return Lines(tk.debuggerDisassembly).at(3); }
 };
 
 TEST_F(BreakpointTest, ReachingOneOpensTheDebuggerInStepModeAtThatInstruction) {

@@ -27,8 +27,8 @@ TEST_F(DebuggerTest, StepRunsExactlyOneInstructionPerClick) {
         if (n == 1 || n == 2) emu->DebuggerButton(0);
         if (n == 3) {
             instructionsAtThirdWait = m().TotalInstructions;
-            disaAfterSecondStep = Lines(tk.debuggerDisa);
-            registersAfterSecondStep = tk.debuggerRegistros;
+            disaAfterSecondStep = Lines(tk.debuggerDisassembly);
+            registersAfterSecondStep = tk.debuggerRegisters;
             emu->flags().Paused = true;
             emu->DebuggerButton(3);  // Close: the rest of the block runs, then the loop sees Paused
         }
@@ -87,7 +87,7 @@ TEST_F(DebuggerTest, RunRefreshesOncePerDrawnFrameWithTheUpperLinesEmpty) {
         }
     });
     EXPECT_EQ(tk.debuggerUpdates - updatesAtStart, 3);
-    const auto lines = Lines(tk.debuggerDisa);
+    const auto lines = Lines(tk.debuggerDisassembly);
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[2], "");

@@ -89,7 +89,7 @@ TEST_F(EmuTest, PlusAndMinusChangeFrameSkipWithinZeroToFour) {
     EXPECT_EQ(emu->flags().FrameSkip, 0);
 }
 
-TEST_F(EmuTest, ConfigurarVideoPlacesThePicturesBySize) {
+TEST_F(EmuTest, ConfigureDisplayPlacesThePicturesBySize) {
     const struct {
         const char* text;
         PicturePlace place;
@@ -101,7 +101,7 @@ TEST_F(EmuTest, ConfigurarVideoPlacesThePicturesBySize) {
         home.WriteText("lumbra32.ini", std::string("[Options]\r\nResolution=") + c.text + "\r\n");
         emu->screens().RedrawAll = false;
         emu->screens().Pant[0].SetPoint(3, 3, 0xFF123456u);
-        emu->ConfigurarVideo();
+        emu->ConfigureDisplay();
         const PicturePlace& p = tk.places[0];
         EXPECT_EQ(std::tie(p.left, p.top, p.width, p.height),
                   std::tie(c.place.left, c.place.top, c.place.width, c.place.height))

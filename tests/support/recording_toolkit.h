@@ -61,9 +61,9 @@ public:
     bool ShowsDisplayPicture() const override { return showsDisplay; }
     bool ScalesDrawingPicture() const override { return scalesDrawing; }
     void ShowDebugger(bool visible) override { debuggerVisible = visible; }
-    void SetDebuggerText(const std::string& disa, const std::string& registros) override {
-        debuggerDisa = disa;
-        debuggerRegistros = registros;
+    void SetDebuggerText(const std::string& disassembly, const std::string& registers) override {
+        debuggerDisassembly = disassembly;
+        debuggerRegisters = registers;
         ++debuggerUpdates;
     }
     void ShowOptions() override { ++optionsShown; if (onOptions) onOptions(); }
@@ -98,7 +98,7 @@ public:
     bool showsDisplay = true;
     bool scalesDrawing = false;
     bool debuggerVisible = false;
-    std::string debuggerDisa, debuggerRegistros;
+    std::string debuggerDisassembly, debuggerRegisters;
     int debuggerUpdates = 0;
     int optionsShown = 0, keysShown = 0, aboutShown = 0;
     int paces = 0;
