@@ -28,36 +28,11 @@
 #include <vector>
 
 #include "settings/ini.h"
+#include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder per input under $TMPDIR (default /tmp), removed afterwards (libFuzzer may end the process
-// without running exit handlers, so nothing is left for the end). Every write flushes the file to disk, so a
-// tmpfs (TMPDIR=/dev/shm) runs faster.
-class Folder {
-public:
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        const fs::path base = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
-        std::string tmpl = (base / "lumbra32-fuzz-ini-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) {
-            std::fprintf(stderr, "fuzz_ini: cannot create the temporary folder %s: %s (set TMPDIR to a writable folder)\n",
-                         tmpl.c_str(), std::strerror(errno));
-            std::exit(1);
-        }
-        path_ = tmpl;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -188,7 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = (selector & 0x40) ? FromTokens(in.ConsumeRemainingBytesAsString())
                                                : in.ConsumeRemainingBytesAsString();
 
-    const Folder folder;
+    // A fresh folder per input under $TMPDIR (default /tmp), removed afterwards (libFuzzer may end the
+    // process without running exit handlers, so nothing is left for the end). Every write flushes the file to
+    // disk, so a tmpfs (TMPDIR=/dev/shm) runs faster.
+    const lumbra::test::TempDir folder("lumbra32-fuzz-ini");
     const fs::path file = folder.path() / "lumbra32.ini";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

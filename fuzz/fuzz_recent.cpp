@@ -20,6 +20,7 @@
 #include "core/file_io.h"
 #include "desktop/recent_files.h"
 #include "settings/ini.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -29,28 +30,6 @@ namespace fs = std::filesystem;
     std::fprintf(stderr, "fuzz_recent: %s: \"%s\"\n", what, name.c_str());
     std::abort();
 }
-
-// A fresh folder per input under $TMPDIR (default /tmp), removed afterwards.
-class Folder {
-public:
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = (fs::path(tmp && *tmp ? tmp : "/tmp") / "lumbra32-fuzz-recent-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) {
-            std::fprintf(stderr, "fuzz_recent: cannot create %s: %s\n", tmpl.c_str(), std::strerror(errno));
-            std::exit(1);
-        }
-        path_ = tmpl;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 constexpr const char* kOther = "[Options]\r\nResolution=512x480\r\n[Recent]\r\nFile4=/old/one.nes\r\n";
 
@@ -71,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             list.push_back(name);
     }
 
-    const Folder folder;
+    // A fresh folder per input under $TMPDIR (default /tmp), removed afterwards.
+    const lumbra::test::TempDir folder("lumbra32-fuzz-recent");
     if (!lumbra::ReplaceFile(lumbra::SettingsPath(folder.path()), kOther)) return 0;
     const lumbra::Ini ini(folder.path());
     lumbra::recent::Write(ini, list);

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "core/c_file.h"
+#include "temp_dir.h"
 #include "session/toolkit.h"
 #include "automation/command_line.h"
 #include "session/emu.h"
@@ -67,31 +68,6 @@ private:
     long blocks_ = 0;
 };
 
-// A fresh folder for each input under $TMPDIR (default /tmp; a tmpfs there runs faster), removed when the
-// input is done: libFuzzer may end the process without running exit handlers, so nothing waits for the end.
-class Folder {
-public:
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = ((tmp && *tmp ? fs::path(tmp) : fs::path("/tmp")) / "lumbra32-fuzz-run-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) {
-            std::fprintf(stderr, "fuzz_run: cannot create a folder under %s (set TMPDIR)\n", tmpl.c_str());
-            std::exit(1);
-        }
-        path_ = tmpl;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 void Put(const fs::path& path, std::string_view bytes) {
     lumbra::CFile f(path.c_str(), "wb");
     if (!f) std::abort();
@@ -117,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    const Folder scratch;
+    // A fresh folder for each input under $TMPDIR (default /tmp; a tmpfs there runs faster), removed when the
+    // input is done: libFuzzer may end the process without running exit handlers, so nothing waits for the end.
+    const lumbra::test::TempDir scratch("lumbra32-fuzz-run");
     const fs::path& folder = scratch.path();
     if (!settings.empty()) Put(folder / "lumbra32.ini", settings);
     const fs::path rom = folder / "rom.nes";

@@ -1,29 +1,14 @@
 #pragma once
-// Small fixtures shared by the test programs: temporary folders and iNES images built from bytes.
+// Small fixtures shared by the test programs: temporary folders (temp_dir.h) and iNES images built from bytes.
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace lumbra::test {
-
-// A fresh folder under the system's temporary folder, removed with everything in it at the end of the scope.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    // Writes bytes (or text) to a file in the folder and returns its path.
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-    std::string WriteText(const std::string& name, const std::string& text) const;
-
-private:
-    std::filesystem::path path_;
-};
 
 std::vector<uint8_t> ReadFile(const std::string& path);
 
