@@ -86,7 +86,9 @@ void Emu::KeepHistory() {
     history_->AddPad(frame, machine().PadState);
     if (!stateDue_ && !history_->StateDue(frame)) return;
     stateDue_ = false;
-    SaveState(*this, rewindState_);
+    // Without the display picture (a fifth of the size): loaded, it is made again from the drawing picture.
+    const Console& c = *console_;
+    EncodeState({c.machine(), c.screens(), Sequencer()}, c.cart().ImageHash, false, rewindState_);
     history_->AddState(frame, rewindState_);
 }
 

@@ -12,9 +12,10 @@ namespace {
 // Light and fast: the differences are mostly zeros, which every level packs alike.
 constexpr int kLevel = 1;
 
-std::vector<uint8_t> Pack(std::span<const uint8_t> raw) {
+std::vector<uint8_t> Pack(ZSTD_CCtx* context, std::span<const uint8_t> raw) {
     std::vector<uint8_t> out(ZSTD_compressBound(raw.size()));
-    const size_t n = ZSTD_compress(out.data(), out.size(), raw.data(), raw.size(), kLevel);
+    const size_t n = context ? ZSTD_compressCCtx(context, out.data(), out.size(), raw.data(), raw.size(), kLevel)
+                             : ZSTD_compress(out.data(), out.size(), raw.data(), raw.size(), kLevel);
     out.resize(ZSTD_isError(n) ? 0 : n);
     out.shrink_to_fit();
     return out;
@@ -42,7 +43,9 @@ void XorInto(std::vector<uint8_t>& a, std::span<const uint8_t> b) {
 
 }  // namespace
 
-RewindHistory::RewindHistory(Limits limits) : limits_(limits) {
+void RewindHistory::FreeContext::operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
+
+RewindHistory::RewindHistory(Limits limits) : limits_(limits), context_(ZSTD_createCCtx()) {
     limits_.interval = std::max(1, limits_.interval);
     limits_.keyEvery = std::max(1, limits_.keyEvery);
     limits_.maxFrames = std::max(1L, limits_.maxFrames);
@@ -69,14 +72,14 @@ void RewindHistory::AddState(long frame, std::span<const uint8_t> state) {
     e.rawSize = state.size();
     e.key = !keyValid_ || sinceKey_ + 1 >= limits_.keyEvery || key_.size() != state.size();
     if (e.key) {
-        e.data = Pack(state);
+        e.data = Pack(context_.get(), state);
         key_.assign(state.begin(), state.end());
         keyValid_ = true;
         sinceKey_ = 0;
     } else {
         scratch_.assign(state.begin(), state.end());
         XorInto(scratch_, key_);
-        e.data = Pack(scratch_);
+        e.data = Pack(context_.get(), scratch_);
         ++sinceKey_;
     }
     bytes_ += e.data.size();

@@ -11,9 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
+
+struct ZSTD_CCtx_s;
 
 namespace lumbra {
 
@@ -72,6 +75,11 @@ private:
     std::vector<uint8_t> key_;  // the newest key state, whole (the base of the states after it)
     bool keyValid_ = false;
     mutable std::vector<uint8_t> scratch_;
+    // One compression context for every state: made once, not at each compression.
+    struct FreeContext {
+        void operator()(ZSTD_CCtx_s* c) const;
+    };
+    std::unique_ptr<ZSTD_CCtx_s, FreeContext> context_;
     mutable long cachedKeyFrame_ = -1;  // the key whole in cachedKey_, for steps back one after another
     mutable std::vector<uint8_t> cachedKey_;
 };

@@ -5,7 +5,8 @@
 // For each trial it starts PROGRAM ARGS under the display of $DISPLAY, waits for the program's window (the
 // largest viewable window whose _NET_WM_PID is the program's) and then --settle milliseconds (default 1500)
 // more, presses the key (an X keysym name, default "s") through the XTest extension at a random moment of a
-// frame, and reads the window's pixels from the X server (MIT-SHM) as fast as it can until at least
+// frame (once the picture has been quiet for 60 ms, on top and with the keyboard), and reads the window's
+// pixels from the X server (MIT-SHM) as fast as it can until at least
 // --min-changed pixels (default 5000) differ from the picture just before the press; the time from the press
 // to that picture is the trial's figure. Small changes (a blinking text) stay under the threshold. The key is
 // let go 50 ms after the press, and the program is ended (SIGTERM) after each trial.
@@ -192,10 +193,23 @@ double Trial(Display* d, const Options& o, std::mt19937& random) {
     }
     if (w) {
         std::this_thread::sleep_for(std::chrono::milliseconds(o.settleMs));
+        // On top and with the keyboard: nothing else covers the pixels read, and the key reaches it.
+        XRaiseWindow(d, w);
+        XSetInputFocus(d, w, RevertToParent, CurrentTime);
+        XSync(d, False);
         Grabber grab(d, w);
         std::vector<uint32_t> before;
         const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(o.key.c_str()));
-        if (grab.ok() && code) {
+        // The picture must be quiet before the press (nothing else changing it by more than the threshold
+        // within a few frames), or the change seen would not be the key's.
+        bool quiet = false;
+        for (int tries = 0; grab.ok() && !quiet && tries < 40; ++tries) {
+            if (!grab.Grab(before)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            const long changed = grab.Changed(before);
+            quiet = changed >= 0 && changed < o.minChanged;
+        }
+        if (grab.ok() && code && quiet) {
             // A random moment within a frame, so that the figures sample the whole frame.
             std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 16667)(random)));
             if (grab.Grab(before)) {
