@@ -2,6 +2,7 @@
 #include "session/emu_state.h"
 
 #include <ctime>
+#include <filesystem>
 
 #include "core/file_io.h"
 #include "settings/settings_folder.h"
@@ -95,7 +96,14 @@ void Emu::MenuLoadState(int slot) {
     const std::string path = StateSlotPath(slot);
     const auto bytes = ReadWholeFile(path);
     if (!bytes) {
-        tk_.StatusMessage(SlotText(slot) + " is empty");
+        // Nothing there is an empty slot; something there that cannot be read (a folder, no permission) is
+        // said in a box.
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
+            tk_.StatusMessage(SlotText(slot) + " is empty");
+        } else {
+            tk_.MessageBox(path + " cannot be read.", kAppTitle, Icon::Exclamation);
+        }
         return;
     }
     // The file is checked now, so that a refusal is said at once and nothing else happens.

@@ -283,7 +283,7 @@ TEST_F(EmuTest, ASlotCommandChosenInALoopWaitsForTheFrameBoundaryOrTheLoopsEnd) 
     EXPECT_EQ(framesAtLoad, before + 3);
 }
 
-TEST_F(EmuTest, AStateThatCannotBeWrittenIsABoxAndAnEarlierOneStaysWhole) {
+TEST_F(EmuTest, SlotFilesThatCannotBeWrittenOrReadAreBoxesAndEarlierOnesStayWhole) {
     Boot();
     obs.stopAfterFrames = 3;
     Open(PrgBuilder().At(0xC000, Count16()).Brk(0xC000));
@@ -303,6 +303,12 @@ TEST_F(EmuTest, AStateThatCannotBeWrittenIsABoxAndAnEarlierOneStaysWhole) {
     EXPECT_EQ(tk.messages.size(), 2u);
     EXPECT_TRUE(std::filesystem::is_directory(emu->StateSlotPath(4)));
     EXPECT_EQ(ReadFile(emu->StateSlotPath(5)), earlier);
+    // Loading: an empty slot says so in the status bar; the folder in slot 4's place cannot be read.
+    emu->MenuLoadState(6);
+    EXPECT_EQ(tk.statusMessages.back(), "State 6 is empty");
+    emu->MenuLoadState(4);
+    ASSERT_EQ(tk.messages.size(), 3u);
+    EXPECT_EQ(tk.messages[2].text, emu->StateSlotPath(4) + " cannot be read.");
 }
 
 // The seeds in four parts, so that the suite runs them side by side.
