@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "settings/ini.h"
 #include "settings/profile_text.h"
@@ -117,7 +118,11 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 
 std::string KeyCodeName(int code) {
     if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return std::string(1, static_cast<char>(code));
-    if (code >= kKeyF1 && code < kKeyF1 + 12) return "F" + std::to_string(code - kKeyF1 + 1);
+    if (code >= kKeyF1 && code < kKeyF1 + 12) {
+        char name[4];
+        std::snprintf(name, sizeof name, "F%d", code - kKeyF1 + 1);
+        return name;
+    }
     for (const KeyName& k : kKeyNames) {
         if (k.code == code) return k.name;
     }
