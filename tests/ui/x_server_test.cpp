@@ -32,7 +32,8 @@ TEST(XServer, TheWindowHasTheKeyboardAsSoonAsItIsShown) {
 }
 
 // A menu opened with Alt+F and closed with Escape must not keep the keyboard, nor may the menu bar after Alt
-// pressed alone: the arrow pressed next reaches the game (the recording of the run shows it). F9 then takes two snapshots, numbered and as PNG as the
+// pressed alone: the arrow pressed next reaches the game (the recording of the run shows it). A key rebound
+// in section [Keys] reaches the game as well. F9 then takes two snapshots, numbered and as PNG as the
 // settings say.
 TEST(XServer, ArrowsAfterAMenuClosedWithEscapeReachTheGameAndF9TakesNumberedSnapshots) {
     if (!Installed("/usr/bin/xvfb-run") || !Installed("/usr/bin/xdotool"))
@@ -40,7 +41,8 @@ TEST(XServer, ArrowsAfterAMenuClosedWithEscapeReachTheGameAndF9TakesNumberedSnap
     LUMBRA_NEEDS_DEMO();
     TempDir home;
     home.WriteText("lumbra32.ini",
-                   "[Options]\r\nSpeed Limit=Uses\r\nSnapshot Numbering=Uses\r\nSnapshot Format=PNG\r\n");
+                   "[Options]\r\nSpeed Limit=Uses\r\nSnapshot Numbering=Uses\r\nSnapshot Format=PNG\r\n"
+                   "[Keys]\r\nSelect=J\r\n");
     const std::string recording = home.file("pad.txt");
     const std::string script =
         "QT_QPA_PLATFORM=xcb \"$0\" --home \"$1\" --frames 420 --record-input \"$2\" \"$3\" & pid=$!\n"
@@ -49,6 +51,7 @@ TEST(XServer, ArrowsAfterAMenuClosedWithEscapeReachTheGameAndF9TakesNumberedSnap
         "xdotool key alt+f; sleep 0.3; xdotool key Escape; sleep 0.3\n"
         "xdotool keydown Right; sleep 0.3; xdotool keyup Right\n"
         "xdotool key alt; sleep 0.3; xdotool keydown Left; sleep 0.3; xdotool keyup Left\n"
+        "xdotool keydown j; sleep 0.3; xdotool keyup j\n"
         "xdotool key F9; sleep 0.2; xdotool key F9\n"
         "wait $pid\n";
     const ProcessResult r = RunProgram("/usr/bin/xvfb-run",
@@ -59,6 +62,7 @@ TEST(XServer, ArrowsAfterAMenuClosedWithEscapeReachTheGameAndF9TakesNumberedSnap
     const std::string pad(bytes.begin(), bytes.end());
     EXPECT_NE(pad.find(":R,"), std::string::npos) << pad << r.err;
     EXPECT_NE(pad.find(":L,"), std::string::npos) << pad << r.err;  // after Alt alone too
+    EXPECT_NE(pad.find(":A,"), std::string::npos) << pad << r.err;  // Select, rebound to J in [Keys]
     for (const char* name : {"snap001.png", "snap002.png"}) {
         const std::vector<uint8_t> png = ReadFile(home.file(name));
         ASSERT_GE(png.size(), 4u) << name;
