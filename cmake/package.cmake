@@ -10,8 +10,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small NES emulator with a 6502 debugger")
 set(CPACK_PACKAGE_DESCRIPTION
     "Lumbra 32 opens iNES cartridge images that need no bank switching, runs their\n"
     "program on an emulated 6502, draws the picture in four shades of grey and takes\n"
-    "the first pad from the keyboard. A debugger single-steps the CPU while showing\n"
-    "its registers and a rolling disassembly.\n"
+    "the first pad from the keyboard or a gamepad, with keys and buttons of the\n"
+    "player's choice. A debugger single-steps the CPU while showing its registers\n"
+    "and a rolling disassembly.\n"
     "\n"
     "With --headless the same emulator runs without a window, for scripts and tests.\n"
     "The demo game Block Catch comes with it.")
