@@ -124,7 +124,6 @@ struct Workload {
     Program program;
 
     explicit Workload(Program p = Program::Crc32, size_t offset = 0) : placed(offset), program(p) {
-        BuildOpcodeTable(*m);
         if (p == Program::Crc32) {
             for (size_t i = 0; i < sizeof kProgram; ++i) m->CpuMem[kOrigin + i] = kProgram[i];
             for (int i = 0; i < 256; ++i) m->CpuMem[kBuffer + i] = BufferByte(i);

@@ -5,7 +5,7 @@
 
 namespace lumbra {
 
-Console::Console() { BuildOpcodeTable(machine_); }
+Console::Console() = default;
 
 CpuRun Console::RunCpu(int16_t budget, TraceHook* hook) {
     // Decided once per call, never per instruction.

@@ -41,7 +41,7 @@ struct BlockEnd {
 
 class Console {
 public:
-    // A console with nothing laid out: every register and cell zero, the opcode table built.
+    // A console with nothing laid out: every register and cell zero.
     Console();
 
     Machine& machine() { return machine_; }

@@ -741,16 +741,20 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
 
 }  // namespace
 
-void BuildOpcodeTable(Machine& m) {
-    for (auto& e : m.OpcodeTable) e = OpcodeEntry{};
-    for (int op = 0; op < 256; ++op) {
-        const GridEntry& g = kGrid[op];
-        if (g.ins == Ins::None) continue;
-        OpcodeEntry& e = m.OpcodeTable[op];
-        for (int k = 0; k < 4; ++k) e.Mnemonic[k] = g.name[k];
-        e.Mode = g.mode;
-        e.Cycles = g.cycles;
-    }
+const std::array<OpcodeEntry, 256>& OpcodeTable() {
+    static constexpr std::array<OpcodeEntry, 256> kTable = [] {
+        std::array<OpcodeEntry, 256> table{};
+        for (int op = 0; op < 256; ++op) {
+            const GridEntry& g = kGrid[op];
+            if (g.ins == Ins::None) continue;
+            OpcodeEntry& e = table[op];
+            for (int k = 0; k < 4; ++k) e.Mnemonic[k] = g.name[k];
+            e.Mode = g.mode;
+            e.Cycles = g.cycles;
+        }
+        return table;
+    }();
+    return kTable;
 }
 
 CpuRun ExecuteCpu(Machine& m, int16_t budget) { return Run<RealBus, NoTrace>(m, budget, nullptr); }

@@ -1,5 +1,6 @@
 #pragma once
 // The 6502 interpreter: opcode table, ExecuteCpu, the NMI entry and the program-counter accessors.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -7,8 +8,9 @@
 
 namespace lumbra {
 
-// Fills OpcodeTable: 154 defined entries, every other one "---", NotEmulated, 0 cycles.
-void BuildOpcodeTable(Machine& m);
+// The opcode table: 154 defined entries, every other one "---", NotEmulated, 0 cycles. Made from the opcode
+// grid when the program is built; constant, and the same for every machine.
+const std::array<OpcodeEntry, 256>& OpcodeTable();
 
 // Why an interpreter call ended: its budget ran out, its hook stopped it, or the emulated program reached an
 // instruction this interpreter cannot run (a fault: the emulation must end, and the caller shows

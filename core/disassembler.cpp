@@ -53,7 +53,7 @@ Decoded Decode(const Machine& m, int32_t start) {
     d.opcode = static_cast<int16_t>(op);
     // A cell outside 0..255 has no table entry; it reads as an undefined opcode, as the interpreter treats it.
     const bool inTable = op >= 0 && op <= 255;
-    const OpcodeEntry* entry = inTable ? &m.OpcodeTable[static_cast<size_t>(op)] : nullptr;
+    const OpcodeEntry* entry = inTable ? &OpcodeTable()[static_cast<size_t>(op)] : nullptr;
     const int mode = entry ? entry->Mode : static_cast<int>(NotEmulated);
 
     d.line.reserve(32);

@@ -74,8 +74,6 @@ struct Machine {
     int32_t EffAddr = 0;
     int16_t OpValue = 0;
 
-    std::array<OpcodeEntry, 256> OpcodeTable{};
-
     // "Reset Vector" option: when set, ResetCpu performs the chip's reset instead of nothing.
     bool ResetUsesVector = false;
     // 8 KiB of RAM at $6000-$7FFF for test programs that report there (--prg-ram). Off: writes there are

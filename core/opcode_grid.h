@@ -1,7 +1,7 @@
 #pragma once
 // The opcode grid as data, laid out like the data sheet: row = high hex digit, column = low hex digit.
-// BuildOpcodeTable copies it into Machine::OpcodeTable, and the interpreter's per-opcode code is generated
-// from the same grid at compile time, so the two cannot disagree.
+// OpcodeTable() is made from it at compile time, and so is the interpreter's per-opcode code, so the two
+// cannot disagree.
 //
 // Timing: every immediate form costs 3 cycles, the zero-page stores ($84 $85 $86)
 // cost 2, no entry adds a page-crossing cycle. TSB sits at $04/$0C, and $83 is an extra STA with the

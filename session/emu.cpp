@@ -89,7 +89,6 @@ void Emu::Load() {
     tk_.SetMenuEnabled(MenuItem::Start, false);
     tk_.SetMenuEnabled(MenuItem::Pause, false);
     tk_.SetMenuEnabled(MenuItem::Reset, false);
-    BuildOpcodeTable(machine());
 }
 
 void Emu::ClearScreens(bool clearTiles) {

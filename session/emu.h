@@ -74,7 +74,7 @@ public:
     Emu(const Emu&) = delete;
     Emu& operator=(const Emu&) = delete;
 
-    // The load handler: settings, display, probe, cycles, panel, menus, opcode table.
+    // The load handler: settings, display, probe, cycles, panel, menus (the opcode table is a constant).
     void Load();
 
     // The run loop: blocks of eight scanlines until Paused is found set at the end of a block.

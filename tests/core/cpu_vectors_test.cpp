@@ -120,9 +120,9 @@ bool BranchTaken(int op, uint8_t p) {
 }
 
 // The listed differences that make a case incomparable, decided from the initial state only.
-Skip Skipped(const Machine& m, int op, const CpuState& in) {
+Skip Skipped(int op, const CpuState& in) {
     const uint8_t b1 = ByteAt(in, static_cast<uint16_t>(in.pc + 1));
-    const int mode = m.OpcodeTable[op].Mode;
+    const int mode = OpcodeTable()[op].Mode;
     if (IsDecimalSensitive(op) && (in.p & 0x08)) return Skip::Decimal;
     if (mode == IndirectIndexed && b1 == 0xFF) return Skip::PointerWrap;                      // ($FF),Y
     if (mode == IndexedIndirect && ((b1 + in.x) & 0xFF) == 0xFF) return Skip::PointerWrap;  // ($nn,X) at $FF
@@ -245,7 +245,7 @@ TEST_F(CpuVectors, EveryComparableCaseMatches) {
         VectorCase c;
         while (!reader.done()) {
             ASSERT_TRUE(reader.Case(c)) << name << " is truncated";
-            if (const Skip why = Skipped(*m_, op, c.initial); why != Skip::No) {
+            if (const Skip why = Skipped(op, c.initial); why != Skip::No) {
                 ++t.skipped;
                 ++skipsByReason[static_cast<int>(why)];
                 continue;

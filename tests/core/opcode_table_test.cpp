@@ -35,7 +35,7 @@ constexpr int kNmosCycles[256] = {
 TEST_F(OpcodeTableTest, DocumentedSetPlusTsbAndTheExtraSta) {
     int defined = 0, documented = 0;
     for (int op = 0; op < 256; ++op) {
-        const OpcodeEntry& e = m.OpcodeTable[op];
+        const OpcodeEntry& e = OpcodeTable()[op];
         const bool isDefined = e.Mode != NotEmulated;
         defined += isDefined;
         documented += kNmosCycles[op] != 0;
@@ -71,22 +71,10 @@ TEST_F(OpcodeTableTest, Examples) {
                          Case{0x96, "STX", ZeroPageY, 4}, Case{0xBE, "LDX", AbsoluteY, 4},
                          Case{0x02, "---", NotEmulated, 0}, Case{0x1A, "---", NotEmulated, 0},
                          Case{0x80, "---", NotEmulated, 0}, Case{0xFF, "---", NotEmulated, 0}}) {
-        const OpcodeEntry& e = m.OpcodeTable[c.op];
+        const OpcodeEntry& e = OpcodeTable()[c.op];
         EXPECT_STREQ(e.Mnemonic, c.name) << std::hex << c.op;
         EXPECT_EQ(e.Mode, c.mode) << std::hex << c.op;
         EXPECT_EQ(e.Cycles, c.cycles) << std::hex << c.op;
-    }
-}
-
-// The table is filled afresh: building it over a scribbled one gives the same table.
-TEST_F(OpcodeTableTest, BuildingResetsEveryEntry) {
-    const auto built = m.OpcodeTable;
-    for (auto& e : m.OpcodeTable) e = OpcodeEntry{{'X', 'Y', 'Z', '\0'}, Immediate, 99};
-    BuildOpcodeTable(m);
-    for (int op = 0; op < 256; ++op) {
-        EXPECT_STREQ(m.OpcodeTable[op].Mnemonic, built[op].Mnemonic);
-        EXPECT_EQ(m.OpcodeTable[op].Mode, built[op].Mode);
-        EXPECT_EQ(m.OpcodeTable[op].Cycles, built[op].Cycles);
     }
 }
 

@@ -32,7 +32,7 @@ TEST_F(EmuTest, LoadReadsTheStartUpFlagsExactlyAndPreparesTheMenus) {
     EXPECT_EQ(tk.panels[3], "Lumbra 32 Beta - Public Version");
     for (MenuItem item : {MenuItem::Start, MenuItem::Pause, MenuItem::Reset}) EXPECT_FALSE(tk.menuEnabled[item]);
     EXPECT_FALSE(emu->cart().RomLoaded);
-    EXPECT_EQ(m().OpcodeTable[0xA9].Cycles, 3);
+    EXPECT_EQ(OpcodeTable()[0xA9].Cycles, 3);
     EXPECT_TRUE(tk.messages.empty());
 }
 

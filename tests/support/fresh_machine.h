@@ -7,11 +7,7 @@
 
 namespace lumbra::test {
 
-// A fresh machine with the opcode table built.
-inline std::unique_ptr<Machine> MakeMachine() {
-    auto m = std::make_unique<Machine>();
-    BuildOpcodeTable(*m);
-    return m;
-}
+// A fresh machine: every register and cell zero.
+inline std::unique_ptr<Machine> MakeMachine() { return std::make_unique<Machine>(); }
 
 }  // namespace lumbra::test
