@@ -323,6 +323,7 @@ private:
     void StoreFlag(const char* key, bool on) const;
     void SetMenusForLoopEntry();
     SequencerState SequencerOf(const LoopState& st) const;
+    CpuRun RunRestOfBlock(TraceHook* hook);
     void RunStateCommand();
     void SaveStateNow(int slot);
     void LoadStateNow(int slot, const std::vector<uint8_t>& raw);
@@ -379,6 +380,8 @@ private:
     // The sequencer with no loop active: where the last loop stood when it left, or afresh.
     SequencerState rest_;
     bool resumePending_ = false;
+    // The last loop left through a stop in the middle of a block; the next block is the rest of one.
+    bool stoppedInBlock_ = false, finishBlock_ = false;
     // A slot command waiting for the next frame boundary (slot 0: none); a load carries its raw state.
     struct StateCommand {
         int slot = 0;

@@ -46,6 +46,7 @@ Emu::LoopStep Emu::CpuStopped(LoopState& st) {
     hook_.stop = RunHook::Stop::None;
     if (why == RunHook::Stop::Hook || (observer_ && observer_->StopAtBreak(*this))) {
         f_.Paused = true;
+        stoppedInBlock_ = true;
         return LoopStep::Leave;
     }
     // At a breakpoint: step mode, the window showing the instruction about to run.
@@ -122,6 +123,10 @@ void Emu::RunLoop() {
     // Where this loop stood when it left is what a state saved now records: loaded, it goes on from there
     // as this loop would have gone on.
     rest_ = SequencerOf(st);
+    // A run that a stop ended in the middle of a block (a breakpoint, a trace that differs) goes on with
+    // the rest of that block.
+    rest_.MidBlock = stoppedInBlock_;
+    stoppedInBlock_ = false;
     console_->sequencer() = st.outer;
     f_.Running = false;
     --depth_;
@@ -129,6 +134,13 @@ void Emu::RunLoop() {
     // loop active any more, it takes effect now, where this loop stopped.
     if (depth_ == 0 && stateCommand_.slot) RunStateCommand();
     tk_.Halted();
+}
+
+CpuRun Emu::RunRestOfBlock(TraceHook* hook) {
+    FrameSequencer& seq = console_->sequencer();
+    const CpuRun run = console_->RunCpu(seq.CycleCarry, hook);
+    seq.CycleCarry = run.left;
+    return run;
 }
 
 SequencerState Emu::SequencerOf(const LoopState& st) const {
@@ -164,6 +176,7 @@ void Emu::SetSequencer(const SequencerState& q) {
     }
     console_->sequencer() = {q.ScanLine, q.FrameCounter, static_cast<int16_t>(q.CycleCarry)};
     loops_[static_cast<size_t>(depth_ - 1)].debugger.StepBudget = q.StepBudget;
+    finishBlock_ = q.MidBlock;
 }
 
 void Emu::EnterLoop(LoopState& st) {
@@ -175,6 +188,8 @@ void Emu::EnterLoop(LoopState& st) {
     // pictures as the state left them; otherwise it starts afresh.
     const bool resume = resumePending_;
     resumePending_ = false;
+    stoppedInBlock_ = false;
+    finishBlock_ = resume && rest_.MidBlock;
     if (resume) {
         console_->sequencer() = {rest_.ScanLine, rest_.FrameCounter, static_cast<int16_t>(rest_.CycleCarry)};
         st.debugger.StepBudget = rest_.StepBudget;
@@ -197,12 +212,21 @@ void Emu::EnterLoop(LoopState& st) {
 Emu::LoopStep Emu::RunBlock(LoopState& st) {
     // Rewinding goes back one frame at each frame boundary instead of running on.
     if (rewinding_ && history_ && !debugger_.on() && console_->sequencer().ScanLine == 8) return RewindBlock(st);
+    // The rest of a block that a stop interrupted (a loaded state of such a run): its remaining cycles,
+    // then the block ends as it would have.
+    const bool rest = finishBlock_;
+    finishBlock_ = false;
     if (debugger_.on()) {
-        const LoopStep end = DebuggerBlock(st, true);
+        if (rest) {
+            FrameSequencer& seq = console_->sequencer();
+            st.debugger.StepBudget += seq.CycleCarry;
+            seq.CycleCarry = 0;
+        }
+        const LoopStep end = DebuggerBlock(st, !rest);
         if (end != LoopStep::Block) return end;
     } else {
         TraceHook* hook = BeginCpuCall();
-        const CpuRun run = console_->RunBlockCpu(f_.CyclesPerLine, hook);
+        const CpuRun run = rest ? RunRestOfBlock(hook) : console_->RunBlockCpu(f_.CyclesPerLine, hook);
         EndCpuCall(hook);
         if (IsFault(run.stop)) ReportFault(run.stop);
         if (hook_.stop != RunHook::Stop::None) {

@@ -1,6 +1,7 @@
 // The raw state: a short header, then fixed-size blocks in a fixed order, all little-endian.
 //
-//   "L32S", u16 version, u16 flags (bit 0: the display picture follows; bit 1: the sequencer resumes),
+//   "L32S", u16 version, u16 flags (bit 0: the display picture follows; bit 1: the sequencer resumes;
+//   bit 2: in the middle of a block),
 //   32 bytes: the cartridge image's SHA-256
 //   sequencer: i32 ScanLine, FrameCounter, CycleCarry, StepBudget; i64 Frames
 //   machine: u8 PpuCtrl, PpuMask, PpuStatus, VramReadSkip, PadState, N V B D I Z C;
@@ -32,7 +33,7 @@ namespace lumbra {
 namespace {
 
 constexpr char kMagic[4] = {'L', '3', '2', 'S'};
-constexpr uint16_t kWithDisplay = 1, kResume = 2;
+constexpr uint16_t kWithDisplay = 1, kResume = 2, kMidBlock = 4;
 constexpr int kRamCells = 0x800, kPpuCells = 0x8000;
 constexpr int kDrawWidth = 264, kDrawHeight = 248;
 constexpr int kSpriteStore = 64;
@@ -185,7 +186,8 @@ void EncodeState(const ConstStateParts& from, const Sha256Digest& cart, bool wit
     Writer w(out);
     w.Bytes(kMagic, sizeof kMagic);
     w.Put(kRawStateVersion);
-    w.Put(static_cast<uint16_t>((withDisplay ? kWithDisplay : 0) | (q.Resume ? kResume : 0)));
+    w.Put(static_cast<uint16_t>((withDisplay ? kWithDisplay : 0) | (q.Resume ? kResume : 0) |
+                                (q.Resume && q.MidBlock ? kMidBlock : 0)));
     w.Bytes(cart.data(), cart.size());
 
     w.Put(q.ScanLine);
@@ -243,7 +245,7 @@ LoadResult DecodeState(std::span<const uint8_t> state, const Sha256Digest& cart,
         return result;
     }
     const bool withDisplay = flags & kWithDisplay;
-    if (version == 0 || (flags & ~(kWithDisplay | kResume)) != 0 ||
+    if (version == 0 || (flags & ~(kWithDisplay | kResume | kMidBlock)) != 0 ||
         state.size() != kBaseBytes + (withDisplay ? kDisplayBytes : 0)) {
         result.error = StateError::Damaged;
         return result;
@@ -252,7 +254,8 @@ LoadResult DecodeState(std::span<const uint8_t> state, const Sha256Digest& cart,
         result.error = StateError::OtherCartridge;
         return result;
     }
-    const Scalars v = ReadScalars(r, flags & kResume);
+    Scalars v = ReadScalars(r, flags & kResume);
+    v.q.MidBlock = v.q.Resume && (flags & kMidBlock);
     const size_t cells = r.pos();
     r.Skip(2 * (kRamCells + kPpuCells + 256) + 3 + 2 * 960 + 18 * 18 + 2 * 16 * 15);
     int16_t savedX[64], savedY[64];

@@ -24,6 +24,9 @@ struct SequencerState {
     // True: the loop goes on from this position, pictures as they are. False: the next entry of the loop
     // starts afresh (scan line 0, the pictures cleared), as it does after Open.
     bool Resume = false;
+    // With Resume: a stop (a breakpoint) ended the run in the middle of a block; the next block runs the
+    // rest of that one (CycleCarry cycles, or StepBudget under the debugger) and ends it.
+    bool MidBlock = false;
     int32_t ScanLine = 0;      // 0, 8, ..., 248
     int32_t FrameCounter = 0;  // the frame-skip position: counted frames since the last drawn one
     int32_t CycleCarry = 0;    // cycles the last block ran over (negative) or left (positive)

@@ -71,6 +71,32 @@ TEST_F(StateFileTest, ALoadedStateGoesOnAsTheLongerRunWouldHave) {
     EXPECT_NE(second.out.find("frames: 60 "), std::string::npos) << second.out;
 }
 
+TEST_F(StateFileTest, AStateSavedAtABreakpointGoesOnWithTheRestOfItsBlock) {
+    LUMBRA_NEEDS_DEMO();
+    // The demo's NMI handler, from its vector: the run stops there in the middle of a block.
+    const std::vector<uint8_t> rom = ReadFile(LUMBRA_DEMO_ROM);
+    ASSERT_GT(rom.size(), 16u);
+    const size_t vector = 16 + static_cast<size_t>(rom[4]) * 16384 - 6;
+    char nmi[8];
+    std::snprintf(nmi, sizeof nmi, "%02X%02X", rom[vector + 1], rom[vector]);
+    const ProcessResult stop = Run({"--break", nmi, "--save-state", File("break.state"), "--bench"});
+    ASSERT_EQ(stop.status, 0) << stop.err;
+    const size_t after = stop.out.find(" after ");
+    ASSERT_NE(after, std::string::npos) << stop.out;
+    const long frames = std::stol(stop.out.substr(after + 7));
+
+    ASSERT_EQ(Run({"--load-state", File("break.state"), "--frames", "20", "--dump-ram", File("loaded.ram"),
+                   "--snapshot", File("loaded.bmp"), "--bench"})
+                  .status,
+              0);
+    ASSERT_EQ(Run({"--frames", std::to_string(frames + 20), "--dump-ram", File("straight.ram"), "--snapshot",
+                   File("straight.bmp")})
+                  .status,
+              0);
+    EXPECT_EQ(ReadFile(File("loaded.ram")), ReadFile(File("straight.ram")));
+    EXPECT_EQ(ReadFile(File("loaded.bmp")), ReadFile(File("straight.bmp")));
+}
+
 TEST_F(StateFileTest, AStateFileIsRefusedInOneLineWithStatus1) {
     LUMBRA_NEEDS_DEMO();
     ASSERT_EQ(Run({"--frames", "5", "--save-state", File("good.state")}).status, 0);
