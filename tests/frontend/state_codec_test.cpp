@@ -102,6 +102,15 @@ TEST(StateCodec, EveryFieldComesBackIntoAnotherConsole) {
               std::make_tuple(200, 3, int16_t{-17}));
     EXPECT_EQ(to->framesCounted(), 4242);
     EXPECT_TRUE(q.Resume);
+    EXPECT_FALSE(q.MidBlock);
+    // The sequencer's own fields, as the run loop gives them (a stop in the middle of a block).
+    SequencerState mid{.Resume = true, .MidBlock = true, .ScanLine = 48, .FrameCounter = 1, .CycleCarry = 300,
+                       .StepBudget = -9, .Frames = 7};
+    EncodeState({from->machine(), from->screens(), mid}, from->cart().ImageHash, false, raw);
+    ASSERT_TRUE(DecodeState(*to, raw, q));
+    EXPECT_EQ(std::tie(q.Resume, q.MidBlock, q.ScanLine, q.FrameCounter, q.CycleCarry, q.StepBudget, q.Frames),
+              std::tie(mid.Resume, mid.MidBlock, mid.ScanLine, mid.FrameCounter, mid.CycleCarry, mid.StepBudget,
+                       mid.Frames));
 }
 
 TEST(StateCodec, TilePicturesComeFromTheirSourceBytes) {
