@@ -96,7 +96,6 @@ std::string ClashText(const RunFile& output, const RunFile& other) {
 std::vector<RunFile> RunFiles(const RunOptions& o, const std::string& settingsFolder) {
     std::vector<RunFile> files;
     if (!o.rom.empty()) files.push_back({"the cartridge", o.rom, false});
-    files.push_back({"the settings file", SettingsPath(settingsFolder), false});
     for (const FileOption& f : kFileOptions)
         if (!(o.*f.path).empty()) files.push_back({f.option, o.*f.path, f.output});
     // The symbol files: those beside the cartridge and each --symbols file, all read.
@@ -104,6 +103,10 @@ std::vector<RunFile> RunFiles(const RunOptions& o, const std::string& settingsFo
         for (const std::string& f : SymbolFilesBeside(o.rom)) files.push_back({"the symbol file", f, false});
     for (const FileListOption& l : kFileListOptions)
         for (const std::string& f : o.*l.paths) files.push_back({l.option, f, false});
+    // The settings file is read by both programs, and written by the window (the Recent list of every
+    // Open, a first start): there it is an output as well, which no input may be. Last, so that a clash
+    // with an output option names that option first.
+    files.push_back({"the settings file", SettingsPath(settingsFolder), !o.headless});
     return files;
 }
 

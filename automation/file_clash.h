@@ -19,7 +19,7 @@ struct RunFile {
 };
 
 // Every file the command line names (the file options that were given, the cartridge), and the settings
-// file of settingsFolder, which the run reads and may write.
+// file of settingsFolder, which both programs read and the window writes (an output there).
 std::vector<RunFile> RunFiles(const RunOptions& o, const std::string& settingsFolder);
 
 // The options of the file table: each option that names a file the run reads or writes.

@@ -157,6 +157,36 @@ TEST_F(FileClashTest, TwoOutputsMayNotNameOneFile) {
     }
 }
 
+TEST_F(FileClashTest, TheWindowWritesTheSettingsFileSoNoInputMayBeIt) {
+    // The window stores the Recent list in the settings file at every Open: a cartridge or another input
+    // that is the settings file would be replaced. The headless program only reads it.
+    const std::string settings = home + "/lumbra32.ini";
+    const struct {
+        bool headless;
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {false, {settings}, 64, "lumbra32: the settings file and the cartridge name the same file (" + settings + ")\n"},
+        {false, {rom, "--compare-trace", settings}, 64,
+         "lumbra32: the settings file and --compare-trace name the same file (" + settings + ")\n"},
+        // Read only: refused as a cartridge, and the file stays.
+        {true, {settings}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.headless ? ", headless" : ", window"));
+        const auto before = Contents(dir.path());
+        std::vector<std::string> args;
+        if (c.headless) args.push_back("--headless");
+        args.insert(args.end(), {"--home", home, "--frames", "2"});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = RunProgram(Lumbra32(), args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (!c.says.empty()) EXPECT_EQ(r.err, c.says);
+        EXPECT_EQ(Contents(dir.path()), before);
+    }
+}
+
 TEST_F(FileClashTest, ADanglingLinkCountsAsItsTarget) {
     fs::create_symlink(dir.file("later.txt"), dir.file("sub/link"));
     const auto r = RunProgram(Lumbra32(), {"--headless", rom, "--frames", "2", "--home", home, "--trace",
