@@ -322,10 +322,7 @@ bool ResolveAddresses(RunOptions& o, std::string& error) {
         } else {
             std::optional<Watch> w;
             if (d.option == "--break-if") {
-                if (auto e = Expression::Parse(d.text, names, why)) {
-                    w = Watch{.kind = WatchKind::Execute, .first = 0, .last = 0xFFFF};
-                    w->condition = std::move(*e);
-                }
+                if (auto e = Expression::Parse(d.text, names, why)) w = ConditionWatch(std::move(*e));
             } else {
                 w = ParseWatch(d.text, d.option == "--break-on-read" ? WatchKind::Read : WatchKind::Write, names, why);
             }

@@ -161,6 +161,15 @@ std::string DescribeHit(const WatchHit& hit, const std::vector<Watch>& watches, 
     return "execute" + at;
 }
 
+Watch ConditionWatch(Expression condition) {
+    Watch w;
+    w.kind = WatchKind::Execute;
+    w.first = 0;
+    w.last = 0xFFFF;
+    w.condition = std::move(condition);
+    return w;
+}
+
 std::optional<Watch> ParseWatch(std::string_view text, WatchKind kind, const Symbols* symbols, std::string& error) {
     Watch w;
     w.kind = kind;

@@ -25,7 +25,7 @@ struct Watch {
     WatchKind kind = WatchKind::Write;
     WatchSpace space = WatchSpace::Cpu;
     int32_t first = 0, last = 0;  // the range, both ends included
-    std::optional<Expression> condition;
+    std::optional<Expression> condition{};
     // Stops at this hit and at every one after it (1: the first).
     long stopAtHit = 1;
     long hits = 0;
@@ -49,6 +49,9 @@ std::string DescribeHit(const WatchHit& hit, const std::vector<Watch>& watches, 
 // Parses "ADDR", "ADDR-ADDR", "ppu:ADDR[-ADDR]" with an optional " if EXPR" condition and "@N" hit count:
 // e.g. "score", "0200-02FF", "ppu:2000-23FF if A == 0 @10". Nothing, with a reason, otherwise.
 std::optional<Watch> ParseWatch(std::string_view text, WatchKind kind, const Symbols* symbols, std::string& error);
+
+// A condition alone (--break-if, the debug tools' condition field): checked before every instruction.
+Watch ConditionWatch(Expression condition);
 
 class Watchpoints : public DataAccessHook {
 public:

@@ -278,10 +278,8 @@ bool DebugToolsWindow::AddWatchpoint(WatchKind kind, const QString& text) {
     std::string error;
     std::optional<Watch> w;
     if (kind == WatchKind::Execute) {
-        if (auto e = Expression::Parse(text.trimmed().toStdString(), emu_.symbols(), error)) {
-            w = Watch{.kind = WatchKind::Execute, .first = 0, .last = 0xFFFF};
-            w->condition = std::move(*e);
-        }
+        if (auto e = Expression::Parse(text.trimmed().toStdString(), emu_.symbols(), error))
+            w = ConditionWatch(std::move(*e));
     } else {
         w = ParseWatch(text.trimmed().toStdString(), kind, emu_.symbols(), error);
     }
