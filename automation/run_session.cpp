@@ -243,7 +243,8 @@ int RunSession::Finish() {
         std::fflush(stdout);
     }
     if (o_.bench) PrintBench(emu);
-    const std::optional<int> reported = ports_ ? ports_->Finish(emu.machine(), emu.framesCounted()) : std::nullopt;
+    // 0: no test program reported, or it passed.
+    const int reported = ports_ ? ports_->Finish(emu.machine(), emu.framesCounted()).value_or(0) : 0;
 
     // The expectations, in this order; each that fails says how in one line.
     std::vector<std::string> failed;
@@ -262,7 +263,7 @@ int RunSession::Finish() {
     std::fflush(stderr);
     if (!failed.empty()) status = 1;
     // What a test program reported is the status, unless it passed and something else failed.
-    if (reported && *reported != 0) return *reported;
+    if (reported != 0) return reported;
     return status;
 }
 

@@ -20,7 +20,7 @@ std::string SavedAtText(int64_t secondsSince1970) {
 SlotEntry ReadSlotEntry(int slot, const std::string& path) {
     SlotEntry e;
     e.slot = slot;
-    const std::string key = "&" + std::to_string(slot) + "  ";
+    const std::string key = std::string("&").append(std::to_string(slot)).append("  ");
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         e.text = key + "(empty)";

@@ -36,7 +36,9 @@ TEST(Bindings, InputNamesReadBackAndUnknownOnesAreRefused) {
     for (const auto& c : cases) {
         const std::optional<Input> in = ParseInput(c.text);
         EXPECT_EQ(in, c.input) << c.text;
-        if (in) EXPECT_EQ(InputName(*in), c.written) << c.text;
+        if (in) {
+            EXPECT_EQ(InputName(*in), c.written) << c.text;
+        }
     }
     EXPECT_EQ(InputName(KeyInput(7)), "");  // a code without a name
     EXPECT_EQ(InputName(PadInput(static_cast<PadButton>(kPadButtonCount))), "");

@@ -79,7 +79,9 @@ TEST(RewindHistory, TheOldestGoFirstWithinTheBudgetKeepingTheFramesAsked) {
             // At least maxFrames back, and less than one more group of states (5 states of 10 frames).
             const long span = h.NewestFrame() - h.OldestFrame();
             EXPECT_LT(span, limits.maxFrames + 50);
-            if (limits.budgetBytes > (size_t{1} << 20)) EXPECT_GE(span, std::min(limits.maxFrames, f + 249));
+            if (limits.budgetBytes > (size_t{1} << 20)) {
+                EXPECT_GE(span, std::min(limits.maxFrames, f + 249));
+            }
         }
         EXPECT_GT(h.OldestFrame(), 0);  // something was forgotten
         ExpectExact(h, states, pads, r);

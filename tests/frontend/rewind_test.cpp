@@ -52,7 +52,7 @@ struct Session {
         e->SetObserver(&o);
         e->Load();
         e->machine().IdleSkip = idleSkip;
-        o.frame = [this](Emu& emu) { emu.SetScriptPad(ScriptPad(emu.framesCounted())); };
+        o.frame = [](Emu& emu) { emu.SetScriptPad(ScriptPad(emu.framesCounted())); };
     }
     void Run() {
         t.fileAnswers.push_back(FileChoice{LUMBRA_DEMO_ROM, "demo.nes"});
@@ -148,7 +148,7 @@ TEST(Rewind, ARunningRecordingIsCutBackToTheFrameRewoundTo) {
     const std::string script(bytes.begin(), bytes.end());
     // Nothing of frames 111-200 as first played; from 110 on, right held until the end at 300.
     EXPECT_NE(script.find(",110:R,300:R"), std::string::npos) << script;
-    for (long f = 111; f < 300; ++f) EXPECT_EQ(script.find("," + std::to_string(f) + ":"), std::string::npos) << f;
+    for (long f = 111; f < 300; ++f) EXPECT_EQ(script.find(std::string(",").append(std::to_string(f)).append(":")), std::string::npos) << f;
 }
 
 }  // namespace
