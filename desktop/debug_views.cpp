@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/disassembler.h"
+#include "core/parse_number.h"
 #include "debug/symbols.h"
 #include "video/background.h"
 
@@ -19,7 +20,7 @@ std::optional<int32_t> OperandAddress(const std::string& line) {
     size_t end = dollar + 1;
     while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;
     if (end - dollar - 1 != 2 && end - dollar - 1 != 4) return std::nullopt;
-    return static_cast<int32_t>(std::stol(line.substr(dollar + 1, end - dollar - 1), nullptr, 16));
+    return ParseNumber<int32_t>(std::string_view(line).substr(dollar + 1, end - dollar - 1), {.base = 16}).value;
 }
 
 }  // namespace
