@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 #include <dirent.h>
@@ -160,6 +161,21 @@ CFile OpenRegularFile(const std::string& path) {
     if (!f) return CFile();
     fd.release();
     return CFile(f);
+}
+
+std::optional<std::vector<uint8_t>> ReadRegularFile(const std::string& path, size_t maxBytes) {
+    CFile f = OpenRegularFile(path);
+    if (!f) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (;;) {
+        const size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > maxBytes) return std::nullopt;
+        if (n < sizeof chunk) break;
+    }
+    if (std::ferror(f.get())) return std::nullopt;
+    return bytes;
 }
 
 CFile OpenForWriting(const std::string& path) {

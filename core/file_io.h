@@ -2,8 +2,11 @@
 // Opening files the user names without ever blocking, and replacing files so that a failure or a kill
 // leaves the old file or the new one, never a part (POSIX). Used by the loader, the settings file and the
 // output files (RAM dumps, snapshots).
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -37,6 +40,10 @@ private:
 // Opens path for reading when it is a regular file. A FIFO, socket, device or folder in its place is
 // refused without waiting for anything (the open itself never blocks). False when missing or unreadable.
 CFile OpenRegularFile(const std::string& path);
+
+// The whole of a regular file opened as OpenRegularFile does; nothing when it cannot be opened or read, or
+// holds more than maxBytes (a limit on what a file the user names may make the program hold).
+std::optional<std::vector<uint8_t>> ReadRegularFile(const std::string& path, size_t maxBytes);
 
 // Creates or truncates path for writing a stream (the trace). A FIFO with no reader fails at once instead
 // of waiting for one. False when it cannot be opened.

@@ -114,23 +114,13 @@ const SourceLine* Symbols::LineAt(int32_t address) const {
 }
 
 bool Symbols::LoadFile(const std::string& path, int prgPages, std::vector<std::string>& warnings) {
-    CFile f = OpenRegularFile(path);
-    std::string text;
-    bool ok = static_cast<bool>(f);
-    if (ok) {
-        char chunk[65536];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
-            text.append(chunk, n);
-            if (text.size() > kMaxSymbolFile) break;
-        }
-        ok = !std::ferror(f.get()) && text.size() <= kMaxSymbolFile;
-    }
-    if (!ok) {
+    const auto bytes = ReadRegularFile(path, kMaxSymbolFile);
+    if (!bytes) {
         warnings.push_back("cannot read " + path);
         return false;
     }
-    LoadText(path, text, prgPages, warnings);
+    LoadText(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), prgPages,
+             warnings);
     return true;
 }
 

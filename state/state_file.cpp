@@ -189,18 +189,7 @@ LoadResult DecodeStateFile(std::span<const uint8_t> bytes, StateFileInfo& info, 
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-    CFile f = OpenRegularFile(path);
-    if (!f) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    for (;;) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > kMaxFileBytes) return std::nullopt;
-        if (n < sizeof chunk) break;
-    }
-    if (std::ferror(f.get())) return std::nullopt;
-    return bytes;
+    return ReadRegularFile(path, kMaxFileBytes);
 }
 
 std::string RefusalText(const std::string& path, const LoadResult& r, const std::string& current) {
