@@ -151,6 +151,11 @@ MainWindow::MainWindow(const std::string& home, bool createHome)
     });
     // The Fast Forward action (Tab held) runs the frames without waiting for their deadlines.
     emu_.SetActionHandler(Action::FastForward, [this](bool pressed) { SetFastForward(pressed); });
+    // The Rewind action (Backspace held) plays backwards; the status bar says so while it lasts.
+    emu_.SetActionHandler(Action::Rewind, [this](bool pressed) {
+        emu_.SetRewinding(pressed);
+        SetStatusPanel(4, emu_.Rewinding() ? "Rewinding" : kPanel4);
+    });
     qApp->installEventFilter(this);
 }
 

@@ -41,8 +41,10 @@ TEST(Rewind, TheWindowKeepsHistoryAndBackspaceHeldRewinds) {
     EXPECT_TRUE(menu->isChecked());
     QTest::keyPress(s.window.get(), Qt::Key_Backspace);
     EXPECT_TRUE(s.emu().Rewinding());
+    EXPECT_EQ(s.window->statusPanel(4)->text(), "Rewinding");
     QTest::keyRelease(s.window.get(), Qt::Key_Backspace);
     EXPECT_FALSE(s.emu().Rewinding());
+    EXPECT_EQ(s.window->statusPanel(4)->text(), kPanel4);
     // Emulation > Rewind turns it off and stores that; held, Backspace then does nothing.
     menu->trigger();
     EXPECT_FALSE(s.emu().RewindOn());
