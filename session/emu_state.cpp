@@ -70,10 +70,17 @@ std::string SlotText(int slot) { return "State " + std::to_string(slot); }
 std::string Emu::StateSlotPath(int slot) const {
     std::string path = home_;
     if (!path.empty() && path.back() != '/') path += '/';
-    // The cartridge's file title, with any '/' kept out of the name (a title never has one; defensive).
+    // The cartridge's file title, with any '/' kept out of the name (a title never has one; defensive), and
+    // cut to 100 bytes (not inside a UTF-8 character) so that the name stays within the file system's 255:
+    // the hash tells cartridges apart anyway.
     std::string title = romTitle_;
     for (char& c : title)
         if (c == '/') c = '_';
+    if (title.size() > 100) {
+        size_t cut = 100;
+        while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+        title.resize(cut);
+    }
     return path + "states/" + title + "-" + HexDigits(console_->cart().ImageHash, 8) + "-" + std::to_string(slot) + ".state";
 }
 

@@ -311,6 +311,25 @@ TEST_F(EmuTest, SlotFilesThatCannotBeWrittenOrReadAreBoxesAndEarlierOnesStayWhol
     EXPECT_EQ(tk.messages[2].text, emu->StateSlotPath(4) + " cannot be read.");
 }
 
+TEST_F(EmuTest, ASlotFileNamesTheCartridgeAndItsHash) {
+    Boot();
+    obs.stopAfterFrames = 1;
+    // A long name of two-byte characters: cut to at most 100 bytes, never inside a character.
+    std::string title = "a";  // then byte 100 is the second of a character's two
+    for (int i = 0; i < 70; ++i) title += "\xC3\xA9";  // "é"
+    title += ".nes";
+    const std::string path = home.Write(title, MakeInes(PrgBuilder().At(0xC000, Count16()).Brk(0xC000).bytes(),
+                                                        std::vector<uint8_t>(8192, 0)));
+    tk.fileAnswers.push_back(FileChoice{path, title});
+    emu->MenuOpen();
+    const std::string hash = HexDigits(Sha256Of(ReadFile(path)), 8);
+    const std::string name = std::filesystem::path(emu->StateSlotPath(7)).filename().string();
+    EXPECT_EQ(name, title.substr(0, 99) + "-" + hash + "-7.state");
+    EXPECT_EQ(std::filesystem::path(emu->StateSlotPath(7)).parent_path(), home.path() / "states");
+    emu->MenuSaveState(7);
+    EXPECT_TRUE(std::filesystem::exists(emu->StateSlotPath(7)));
+}
+
 // The seeds in four parts, so that the suite runs them side by side.
 class SaveStateSeeds : public ::testing::TestWithParam<int> {};
 
