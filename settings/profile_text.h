@@ -47,4 +47,7 @@ std::optional<std::string> WithValue(std::string_view text, std::string_view sec
 // Blanks (spaces and tabs) removed from both ends.
 std::string_view TrimBlanks(std::string_view s);
 
+// Whether two names are the same without regard to ASCII letter case (bytes above 127 must match exactly).
+bool SameName(std::string_view a, std::string_view b);
+
 }  // namespace lumbra::profile
