@@ -182,7 +182,9 @@ TEST_F(FileClashTest, TheWindowWritesTheSettingsFileSoNoInputMayBeIt) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto r = RunProgram(Lumbra32(), args);
         EXPECT_EQ(r.status, c.status) << r.err;
-        if (!c.says.empty()) EXPECT_EQ(r.err, c.says);
+        if (!c.says.empty()) {
+            EXPECT_EQ(r.err, c.says);
+        }
         EXPECT_EQ(Contents(dir.path()), before);
     }
 }
