@@ -478,10 +478,10 @@ std::string UsageText() {
         "snap001.bmp, or numbered and as PNG with the settings Snapshot Numbering and Snapshot Format.\n";
     text +=
         "\n"
-        "Exit status: 0 done, 1 an output file could not be written or an expectation failed (one line on\n"
-        "stderr each), 2 the cartridge could not be opened, 3 the emulation ended on a fatal message, 64 bad\n"
-        "usage (a missing or unreadable file of expectations too, an output naming the file of an input or of\n"
-        "another output, or no display for the window).\n"
+        "Exit status: 0 done, 1 an output file could not be written, an expectation failed or the state of\n"
+        "--load-state could not be loaded (one line on stderr each), 2 the cartridge could not be opened, 3 the\n"
+        "emulation ended on a fatal message, 64 bad usage (a missing or unreadable file of expectations too,\n"
+        "an output naming the file of an input or of another output, or no display for the window).\n"
         "With --exit-on-write: the value written (0-255). With --test-rom: the test's result ($00-$7F), 124 when\n"
         "--frames ran out first, 125 when the test asked for a reset ($81). A non-zero status of these wins over 1.\n";
     return text;
