@@ -11,19 +11,14 @@
 #include <string>
 
 #include "fixtures.h"
+#include "numbered_picture.h"
 #include "video/bmp_writer.h"
 
 namespace lumbra {
 namespace {
 
+using test::NumberedPicture;
 using test::TempDir;
-
-Surface Numbered(int w, int h) {
-    Surface s(w, h, ColorFromBgr(0x404040));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) s.SetPoint(x, y, 0xFF000000u | ((x * 40503u + y * 2654435761u) & 0xFFFFFFu));
-    return s;
-}
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
@@ -37,7 +32,7 @@ TEST(WriteBmp, LayoutIs24BitBottomUpWithRowsPaddedToFourBytes) {
     for (const SizeCase& c : {SizeCase{5, 3, 5, 3}, SizeCase{640, 480, 7, 2}, SizeCase{8, 1, 8, 1},
                               SizeCase{4, 4, 6, 5}}) {  // the last is larger than the picture: back colour
         TempDir dir;
-        const Surface pic = Numbered(c.pictureW, c.pictureH);
+        const Surface pic = NumberedPicture(c.pictureW, c.pictureH);
         const std::string path = dir.file("snap.bmp");
         ASSERT_TRUE(WriteBmp(pic, c.w, c.h, path.c_str()));
         const std::vector<uint8_t> b = test::ReadFile(path);
@@ -88,7 +83,7 @@ TEST(WriteBmp, AnIndependentReaderSeesTheSamePixels) {
     if (std::system("command -v convert >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/setup-deps installs imagemagick)";
     TempDir dir;
-    Surface pic = Numbered(640, 480);
+    Surface pic = NumberedPicture(640, 480);
     const std::string path = dir.file("snap.bmp");
     ASSERT_TRUE(WriteBmp(pic, 13, 6, path.c_str()));
     const auto pixels = ReadWithImageMagick(path);
@@ -99,7 +94,7 @@ TEST(WriteBmp, AnIndependentReaderSeesTheSamePixels) {
 
 TEST(WriteBmp, FalseWhenItCannotWrite) {
     TempDir dir;
-    const Surface pic = Numbered(8, 8);
+    const Surface pic = NumberedPicture(8, 8);
     std::filesystem::create_directory(dir.path() / "folder.bmp");
     const std::string plain = dir.Write("plain", {1});
     EXPECT_FALSE(WriteBmp(pic, 8, 8, dir.file("folder.bmp").c_str()));           // a directory in the way
@@ -109,7 +104,7 @@ TEST(WriteBmp, FalseWhenItCannotWrite) {
     EXPECT_FALSE(WriteBmp(pic, 8, -1, dir.file("empty.bmp").c_str()));
     EXPECT_FALSE(WriteBmp(pic, 8, 8, nullptr));
     if (std::filesystem::exists("/dev/full")) {
-        const Surface big = Numbered(640, 480);
+        const Surface big = NumberedPicture(640, 480);
         EXPECT_FALSE(WriteBmp(big, 640, 480, "/dev/full"));  // every write fails: no space
     }
 }

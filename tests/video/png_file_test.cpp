@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "numbered_picture.h"
 #include "video/png_file.h"
 
 namespace lumbra {
 namespace {
 
+using test::NumberedPicture;
 using test::TempDir;
-
-// Every pixel different, including the four greys of the console's screen.
-Surface Numbered(int w, int h) {
-    Surface s(w, h, ColorFromBgr(0x404040));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) s.SetPoint(x, y, 0xFF000000u | ((x * 40503u + y * 2654435761u) & 0xFFFFFFu));
-    static const Pixel kGreys[] = {0xFF000000u, 0xFF555555u, 0xFFAAAAAAu, 0xFFFFFFFFu};
-    for (int i = 0; i < 4 && i < w; ++i) s.SetPoint(i, 0, kGreys[i]);
-    return s;
-}
 
 TEST(PngFile, WrittenAndReadBackExactlyWithTheBackColourBeyondThePicture) {
     struct Case {
@@ -32,7 +24,7 @@ TEST(PngFile, WrittenAndReadBackExactlyWithTheBackColourBeyondThePicture) {
     };
     for (const Case& c : {Case{256, 240, 256, 240}, Case{5, 3, 5, 3}, Case{4, 4, 6, 5}, Case{1, 1, 1, 1}}) {
         TempDir dir;
-        const Surface pic = Numbered(c.pictureW, c.pictureH);
+        const Surface pic = NumberedPicture(c.pictureW, c.pictureH);
         const std::string path = dir.file("shot.png");
         ASSERT_TRUE(WritePicture(pic, c.w, c.h, path));
         RgbPicture back;
@@ -48,7 +40,7 @@ TEST(PngFile, WrittenAndReadBackExactlyWithTheBackColourBeyondThePicture) {
 TEST(PngFile, AnIndependentReaderSeesTheSamePixels) {
     if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
     TempDir dir;
-    const Surface pic = Numbered(3, 2);
+    const Surface pic = NumberedPicture(3, 2);
     ASSERT_TRUE(WritePng(pic, 3, 2, dir.file("a.png").c_str()));
     const std::string cmd = "convert " + dir.file("a.png") + " -depth 8 rgb:" + dir.file("a.rgb");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -90,7 +82,7 @@ std::string WithSize(std::string png, uint32_t width, uint32_t height) {
 
 TEST(PngFile, FilesThatAreNoPngAreRefusedWithAReason) {
     TempDir dir;
-    const Surface pic = Numbered(8, 8);
+    const Surface pic = NumberedPicture(8, 8);
     const std::string bytes = EncodePng(pic, 8, 8);
     ASSERT_FALSE(bytes.empty());
     struct Case {
