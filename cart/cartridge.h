@@ -42,6 +42,10 @@ inline constexpr const char* kUnreadableRomTitle = "Sorry";
 // still replaced the header and the data (nothing is laid out in the machine).
 RomRead LoadRom(Cartridge& cart, const std::string& path);
 
+// The 16-byte header of the file at path, as LoadRom reads it; nothing when the file cannot be opened or is
+// shorter than a header.
+std::optional<RomHeader> ReadRomHeader(const std::string& path);
+
 // Why the layout refused an image: the text and the title of the message box the Open command shows.
 struct MapperRefusal {
     std::string text;

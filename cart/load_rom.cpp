@@ -30,6 +30,19 @@ void HeaderFromBytes(RomHeader& h, const unsigned char (&b)[kHeaderBytes]) {
     std::memcpy(h.Reserved, b + 8, 8);
 }
 
+}  // namespace
+
+std::optional<RomHeader> ReadRomHeader(const std::string& path) {
+    CFile f = OpenRegularFile(path);
+    unsigned char header[kHeaderBytes] = {};
+    if (!f || std::fread(header, 1, sizeof header, f.get()) != sizeof header) return std::nullopt;
+    RomHeader h;
+    HeaderFromBytes(h, header);
+    return h;
+}
+
+namespace {
+
 // Opens and reads the image; false on any fault of the file or of the buffer. The header replaces the old
 // one as soon as it has been read, so a later fault leaves the new header with the old page data.
 bool ReadImage(Cartridge& cart, const std::string& path) {

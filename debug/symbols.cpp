@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <unordered_set>
 
+#include "cart/cartridge.h"
 #include "core/file_io.h"
 #include "core/parse_number.h"
 
@@ -363,10 +365,9 @@ std::vector<std::string> SymbolFilesBeside(const std::string& romPath) {
 }
 
 int PrgPagesOf(const std::string& romPath) {
-    CFile f = OpenRegularFile(romPath);
-    unsigned char h[16];
-    if (!f || std::fread(h, 1, sizeof h, f.get()) != sizeof h || h[0] != 'N' || h[1] != 'E' || h[2] != 'S') return 1;
-    return h[4] == 0 ? 1 : h[4];
+    const std::optional<RomHeader> h = ReadRomHeader(romPath);
+    if (!h || std::memcmp(h->Signature, "NES", 3) != 0) return 1;
+    return h->PrgPages == 0 ? 1 : h->PrgPages;
 }
 
 std::optional<int32_t> ParseAddress(std::string_view text, const Symbols* symbols, int32_t min, int32_t max,
