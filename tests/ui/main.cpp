@@ -5,8 +5,10 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
+
+#include "temp_dir.h"
 
 namespace {
 // The offscreen platform reports what it cannot do (size hints, no runtime folder); those lines are noise.
@@ -22,30 +24,18 @@ class TestHome {
 public:
     TestHome() {
         if (const char* inherited = std::getenv(kMarker); inherited && *inherited) return;
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumbra32-ui-home-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "cannot create a test home folder from %s\n", pattern.c_str());
-            std::exit(1);
-        }
-        path_ = pattern;
-        setenv(kMarker, path_.c_str(), 1);
-        setenv("HOME", path_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (path_ + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (path_ + "/.local/share").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (path_ + "/.cache").c_str(), 1);
+        folder_.emplace("lumbra32-ui-home");
+        const std::string path = folder_->path().string();
+        setenv(kMarker, path.c_str(), 1);
+        setenv("HOME", path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (path + "/.local/share").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (path + "/.cache").c_str(), 1);
     }
-    ~TestHome() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TestHome(const TestHome&) = delete;
-    TestHome& operator=(const TestHome&) = delete;
 
 private:
     static constexpr const char* kMarker = "LUMBRA32_TEST_HOME";
-    std::string path_;  // empty: the folder belongs to a parent
+    std::optional<lumbra::test::TempDir> folder_;  // none: the folder belongs to a parent
 };
 
 }  // namespace
