@@ -7,8 +7,6 @@
 //   width x height, and the file is long enough for the rows the header describes; a decoded PNG's pixel
 //   count is its width x height;
 // - each file reader gives the same picture, or fails too, as its decoder does from the same bytes.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "core/c_file.h"
+#include "temp_dir.h"
 #include "video/bmp_reader.h"
 #include "video/png_file.h"
 
@@ -28,11 +27,6 @@ uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_bmp: %s\n", what);
     std::abort();
-}
-
-std::string TempFile() {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_bmp_" + std::to_string(::getpid()) + ".bmp";
 }
 
 }  // namespace
@@ -55,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("refused without a reason");
     }
 
-    static const std::string path = TempFile();
+    // One fresh folder under $TMPDIR for the whole run, removed at exit.
+    static const lumbra::test::TempDir folder("lumbra32-fuzz-bmp");
+    static const std::string path = folder.file("input.bmp");
     {
         lumbra::CFile f(path.c_str(), "wb");
         if (!f || std::fwrite(data, 1, size, f.get()) != size || !f.Close()) return 0;

@@ -2,8 +2,6 @@
 // The input goes through a real file because the loader reads a path. The machine, the cartridge and the
 // pictures live for the whole run: each input overwrites what it touches, and reusing the cartridge
 // buffer keeps even a 255 x 255-page header from allocating 6 MB per input.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "cart/cartridge.h"
 #include "core/c_file.h"
+#include "temp_dir.h"
 #include "video/tile_cache.h"
 
 namespace {
@@ -20,14 +19,15 @@ struct World {
     lumbra::Machine m;
     lumbra::Cartridge cart;
     lumbra::Screens s;
-    std::string path = "/tmp/fuzz_loadrom_" + std::to_string(::getpid()) + ".nes";
-    ~World() { std::remove(path.c_str()); }
+    // A fresh folder under $TMPDIR, removed at exit with the input's file.
+    lumbra::test::TempDir folder{"lumbra32-fuzz-loadrom"};
+    std::string path = folder.file("input.nes");
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;  // large: static storage, alive for every input, its file removed at exit
+    static World world;  // large: static storage, alive for every input
     World* w = &world;
     lumbra::CFile f(w->path.c_str(), "wb");
     if (!f) return 0;
