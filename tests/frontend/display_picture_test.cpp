@@ -5,17 +5,14 @@
 
 #include <cstring>
 
+#include "automation/frame_hashes.h"
 #include "demo_cartridge.h"
 #include "emu_fixture.h"
 
 namespace lumbra::test {
 namespace {
 
-uint64_t Hash(const Surface& p) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a over the pixels
-    for (const Pixel* q = p.data(); q != p.data() + 640 * 480; ++q) h = (h ^ *q) * 1099511628211ull;
-    return h;
-}
+uint64_t Hash(const Surface& p) { return PictureHash(p, p.width(), p.height()); }
 
 // Two runs of the demo while playing (the title, the start of a game with the background switched off for
 // a moment, sprites moving), one copying the doubled blocks every frame, one owing them; at random drawn

@@ -2,6 +2,7 @@
 // runs exactly as without it.
 #include <gtest/gtest.h>
 
+#include "automation/frame_hashes.h"
 #include "demo_cartridge.h"
 #include "emu_fixture.h"
 #include "process.h"
@@ -9,12 +10,7 @@
 namespace lumbra::test {
 namespace {
 
-uint64_t Hash(const Surface& p) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a over the pixels
-    for (const Pixel* q = p.data(); q != p.data() + static_cast<size_t>(p.width()) * p.height(); ++q)
-        h = (h ^ *q) * 1099511628211ull;
-    return h;
-}
+uint64_t Hash(const Surface& p) { return PictureHash(p, p.width(), p.height()); }
 
 // The demo while playing: Start at 60, left from 100 to 160, right from 120 to 150.
 const std::vector<std::pair<long, int>> kScript = {{60, 'S'}, {62, -'S'}, {100, kKeyLeft}, {160, -kKeyLeft},
