@@ -105,24 +105,22 @@ void Watchpoints::Access(const Machine& m, WatchKind kind, WatchSpace space, int
     }
 }
 
-void Watchpoints::Read(Machine& m, int32_t address, Cell value, int32_t ppuAddress) {
+void Watchpoints::Seen(const Machine& m, WatchKind kind, int32_t address, Cell value, int32_t ppuAddress) {
+    const uint8_t bit = static_cast<uint8_t>(kind);
     if (static_cast<uint32_t>(address) <= 0xFFFF) {
         const int32_t c = Canonical(address);
-        if (cpuKinds_[static_cast<size_t>(c)] & static_cast<uint8_t>(WatchKind::Read))
-            Access(m, WatchKind::Read, WatchSpace::Cpu, address, c, value);
+        if (cpuKinds_[static_cast<size_t>(c)] & bit) Access(m, kind, WatchSpace::Cpu, address, c, value);
     }
-    if (ppuAddress >= 0 && (ppuKinds_[static_cast<size_t>(ppuAddress & 0xFFFF)] & static_cast<uint8_t>(WatchKind::Read)))
-        Access(m, WatchKind::Read, WatchSpace::Ppu, address, ppuAddress & 0xFFFF, value);
+    if (ppuAddress >= 0 && (ppuKinds_[static_cast<size_t>(ppuAddress & 0xFFFF)] & bit))
+        Access(m, kind, WatchSpace::Ppu, address, ppuAddress & 0xFFFF, value);
+}
+
+void Watchpoints::Read(Machine& m, int32_t address, Cell value, int32_t ppuAddress) {
+    Seen(m, WatchKind::Read, address, value, ppuAddress);
 }
 
 void Watchpoints::Write(Machine& m, int32_t address, Cell value, int32_t ppuAddress) {
-    if (static_cast<uint32_t>(address) <= 0xFFFF) {
-        const int32_t c = Canonical(address);
-        if (cpuKinds_[static_cast<size_t>(c)] & static_cast<uint8_t>(WatchKind::Write))
-            Access(m, WatchKind::Write, WatchSpace::Cpu, address, c, value);
-    }
-    if (ppuAddress >= 0 && (ppuKinds_[static_cast<size_t>(ppuAddress & 0xFFFF)] & static_cast<uint8_t>(WatchKind::Write)))
-        Access(m, WatchKind::Write, WatchSpace::Ppu, address, ppuAddress & 0xFFFF, value);
+    Seen(m, WatchKind::Write, address, value, ppuAddress);
 }
 
 namespace {

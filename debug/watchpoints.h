@@ -83,6 +83,8 @@ public:
 
 private:
     void Rebuild();
+    // A data access of kind (Read or Write): the watches of its CPU address and of its picture-memory cell.
+    void Seen(const Machine& m, WatchKind kind, int32_t address, Cell value, int32_t ppuAddress);
     void Access(const Machine& m, WatchKind kind, WatchSpace space, int32_t address, int32_t cell, int value);
 
     std::vector<Watch> list_;
