@@ -145,6 +145,7 @@ TEST_F(StateFileTest, AStateFileIsRefusedInOneLineWithStatus1) {
 
 TEST_F(StateFileTest, TheWindowsMeasuredRunLoadsAndSavesAsTheHeadlessOneDoes) {
     LUMBRA_NEEDS_DEMO();
+    if (!LUMBRA_HAVE_WINDOW) GTEST_SKIP() << "this program was built without the window";
     ASSERT_EQ(Run({"--frames", "40", "--save-state", File("at40.state")}).status, 0);
     ASSERT_EQ(Run({"--load-state", File("at40.state"), "--frames", "30", "--dump-ram", File("headless.ram"),
                    "--save-state", File("headless.state")})
