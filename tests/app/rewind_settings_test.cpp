@@ -2,7 +2,8 @@
 // minutes as asked.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
+#include <string>
 
 #include "demo_cartridge.h"
 #include "fixtures.h"
@@ -32,15 +33,20 @@ TEST(RewindSettings, TheHeadlessProgramKeepsHistoryOnlyWhenAskedForTheMinutesAsk
         const auto r = RunProgram(Lumbra32(), {"--headless", LUMBRA_DEMO_ROM, "--home", home.path().string(), "--frames",
                                                "5000", "--input", "0:-,60:S,62:-,100:L", "--bench"});
         ASSERT_EQ(r.status, 0) << r.err;
-        std::smatch m;
-        const bool kept = std::regex_search(r.out, m, std::regex("rewind history: (\\d+) states  [0-9.]+ KiB  (\\d+) frames"));
+        // "rewind history: N states  B KiB  F frames ..." (read without std::regex, whose engine GCC 12 warns
+        // about in the sanitizer build).
+        const size_t at = r.out.find("rewind history: ");
+        long states = 0, frames = 0;
+        double kib = 0;
+        const bool kept = at != std::string::npos &&
+                          std::sscanf(r.out.c_str() + at, "rewind history: %ld states  %lf KiB  %ld frames", &states,
+                                      &kib, &frames) == 3;
         EXPECT_EQ(kept, c.kept) << r.out;
         if (!kept) continue;
-        const long frames = std::stol(m[2]);
         // At least the minutes asked (or all that was played), forgotten in groups of 20 states of 30 frames.
         EXPECT_GE(frames, c.maxFrames);
         EXPECT_LT(frames, c.maxFrames + 600);
-        EXPECT_GE(std::stol(m[1]), frames / 30);
+        EXPECT_GE(states, frames / 30);
     }
 }
 
