@@ -11,13 +11,15 @@
 #include <string>
 
 #include "fixtures.h"
-#include "numbered_picture.h"
+#include "picture_fixtures.h"
 #include "video/bmp_writer.h"
 
 namespace lumbra {
 namespace {
 
+using test::ImageMagickInstalled;
 using test::NumberedPicture;
+using test::ReadWithImageMagick;
 using test::TempDir;
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
@@ -61,26 +63,8 @@ TEST(WriteBmp, LayoutIs24BitBottomUpWithRowsPaddedToFourBytes) {
     }
 }
 
-// Reads a picture with ImageMagick's text dump: "x,y: (r,g,b)  #RRGGBB ..." per pixel.
-std::map<std::pair<int, int>, uint32_t> ReadWithImageMagick(const std::string& path) {
-    std::map<std::pair<int, int>, uint32_t> pixels;
-    const std::string command = "convert '" + path + "' -depth 8 txt:- 2>/dev/null";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return pixels;
-    char line[512];
-    while (std::fgets(line, sizeof line, p)) {
-        int x, y;
-        if (line[0] == '#' || std::sscanf(line, "%d,%d:", &x, &y) != 2) continue;
-        const char* hash = std::strchr(line, '#');
-        if (!hash) continue;
-        pixels[{x, y}] = static_cast<uint32_t>(std::strtoul(std::string(hash + 1, 6).c_str(), nullptr, 16));
-    }
-    ::pclose(p);
-    return pixels;
-}
-
 TEST(WriteBmp, AnIndependentReaderSeesTheSamePixels) {
-    if (std::system("command -v convert >/dev/null 2>&1") != 0)
+    if (!ImageMagickInstalled())
         GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/setup-deps installs imagemagick)";
     TempDir dir;
     Surface pic = NumberedPicture(640, 480);

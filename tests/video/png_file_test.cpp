@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "numbered_picture.h"
+#include "picture_fixtures.h"
 #include "video/png_file.h"
 
 namespace lumbra {
 namespace {
 
+using test::ImageMagickInstalled;
 using test::NumberedPicture;
+using test::ReadWithImageMagick;
 using test::TempDir;
 
 TEST(PngFile, WrittenAndReadBackExactlyWithTheBackColourBeyondThePicture) {
@@ -38,18 +40,15 @@ TEST(PngFile, WrittenAndReadBackExactlyWithTheBackColourBeyondThePicture) {
 }
 
 TEST(PngFile, AnIndependentReaderSeesTheSamePixels) {
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    if (!ImageMagickInstalled())
+        GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/setup-deps installs imagemagick)";
     TempDir dir;
     const Surface pic = NumberedPicture(3, 2);
     ASSERT_TRUE(WritePng(pic, 3, 2, dir.file("a.png").c_str()));
-    const std::string cmd = "convert " + dir.file("a.png") + " -depth 8 rgb:" + dir.file("a.rgb");
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const auto rgb = test::ReadFile(dir.file("a.rgb"));
-    ASSERT_EQ(rgb.size(), 18u);
-    for (int i = 0; i < 6; ++i) {
-        const uint32_t want = pic.Point(i % 3, i / 3) & 0xFFFFFFu;
-        EXPECT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), want) << i;
-    }
+    const auto pixels = ReadWithImageMagick(dir.file("a.png"));
+    ASSERT_EQ(pixels.size(), 6u);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(pixels.at({x, y}), pic.Point(x, y) & 0xFFFFFFu) << x << "," << y;
 }
 
 TEST(PngFile, NamesEndingInPngInAnyCaseArePng) {
