@@ -103,27 +103,28 @@ struct Cpu {
     int cur;
     int32_t ea;  // EffAddr
     // The budget less the cycles charged so far (the call ends once it is negative) and the instructions run
-    // in this call share one 64-bit register, as every instruction changes both: the count in the high half,
-    // the budget left plus 2^31 in the low half. The budget left stays within -33,300..32,767 (a budget is a
-    // 16-bit number, and an instruction with a sprite DMA charges at most 520 cycles past it), so the low half
-    // never carries into the count nor borrows from it, and charging an instruction and counting it is one
-    // addition, with one register less for the compiler to find.
-    uint64_t meter;
+    // in this call share one 64-bit register, as every instruction changes both: the budget left times 2^24
+    // plus the count. The count of one call stays far below 2^24 (at most one instruction per cycle of a
+    // 16-bit budget, plus the turns of a wait loop, two per five cycles), so it never carries into the budget,
+    // the register is negative exactly when the budget left is, and charging an instruction and counting it
+    // is one addition of a constant small enough to be the instruction's immediate.
+    int64_t meter;
     Exit exit;  // why the loop over instructions ended
 
-    L32_INLINE int left() const { return static_cast<int>(static_cast<uint32_t>(meter) - 0x80000000u); }
-    L32_INLINE uint64_t count() const { return meter >> 32; }
+    static constexpr int kCountBits = 24;
+    L32_INLINE int left() const { return static_cast<int>(meter >> kCountBits); }
+    L32_INLINE uint64_t count() const { return static_cast<uint64_t>(meter & ((int64_t{1} << kCountBits) - 1)); }
     L32_INLINE void SetMeter(int left, uint64_t count) {
-        meter = (count << 32) | (static_cast<uint32_t>(left) + 0x80000000u);
+        meter = static_cast<int64_t>(left) * (int64_t{1} << kCountBits) + static_cast<int64_t>(count);
     }
     // One instruction run and its cycles charged.
     template <int kCycles>
-    L32_INLINE void ChargeInstruction() { meter += (uint64_t{1} << 32) - kCycles; }
+    L32_INLINE void ChargeInstruction() { meter += 1 - (int64_t{kCycles} << kCountBits); }
     // Cycles on top of an instruction's own (a taken branch, a sprite DMA).
-    L32_INLINE void Charge(int cycles) { meter -= static_cast<uint32_t>(cycles); }
+    L32_INLINE void Charge(int cycles) { meter -= static_cast<int64_t>(cycles) * (int64_t{1} << kCountBits); }
     // An instruction counted that charges nothing (one the interpreter cannot run).
-    L32_INLINE void CountOnly() { meter += uint64_t{1} << 32; }
-    L32_INLINE bool BudgetLeft() const { return static_cast<int32_t>(static_cast<uint32_t>(meter)) < 0; }
+    L32_INLINE void CountOnly() { meter += 1; }
+    L32_INLINE bool BudgetLeft() const { return meter >= 0; }
 
     L32_INLINE void SetNZ(int value) { n = z = value; }
     L32_INLINE bool N() const { return n & 0x80; }
@@ -610,9 +611,12 @@ L32_INLINE bool Step(Cpu& r) {
         r.exit = Exit::NotEmulated;
         return false;
     } else {
-        r.ChargeInstruction<e.cycles>();
+        // Charged after the execution step (nothing there reads the meter), so that the test of the budget
+        // left is the addition's own sign.
         const Operand o = Address<e.mode>(r);
-        if (Execute<Bus, kHooked, e.mode, e.ins>(r, o) == Stop::Leave) return false;
+        const Stop stop = Execute<Bus, kHooked, e.mode, e.ins>(r, o);
+        r.ChargeInstruction<e.cycles>();
+        if (stop == Stop::Leave) return false;
         return r.BudgetLeft();
     }
 }
