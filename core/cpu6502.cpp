@@ -97,8 +97,10 @@ struct Cpu {
     // wraps (as all arithmetic on the machine's state does) instead of overflowing. Its int32_t view is
     // the same two's-complement value.
     uint32_t pc;
-    int n;  // FlagN is bit 7 of n
-    int z;  // FlagZ is z == 0
+    // N and Z in one register, as nearly every instruction sets both from the same value v (nz = v, zero-
+    // extended): FlagZ is the low 32 bits being 0, FlagN is bit 7 or bit 63 set. Where the two come from
+    // different values (BIT, LSR, a pulled status), the low half gives Z and bit 63 gives N.
+    uint64_t nz;
     int c;  // FlagC, 0 or 1
     int cur;
     int32_t ea;  // EffAddr
@@ -126,21 +128,26 @@ struct Cpu {
     L32_INLINE void CountOnly() { meter += 1; }
     L32_INLINE bool BudgetLeft() const { return meter >= 0; }
 
-    L32_INLINE void SetNZ(int value) { n = z = value; }
-    L32_INLINE bool N() const { return n & 0x80; }
-    L32_INLINE bool Z() const { return z == 0; }
+    static constexpr uint64_t kNBits = (uint64_t{1} << 63) | 0x80;
+    L32_INLINE void SetNZ(int value) { nz = static_cast<uint32_t>(value); }
+    // Z from `zero_unless` (FlagZ when it is 0), N from `negative`.
+    L32_INLINE void SetNZApart(bool negative, uint32_t zero_unless) {
+        nz = (static_cast<uint64_t>(negative) << 63) | zero_unless;
+    }
+    L32_INLINE bool N() const { return (nz & kNBits) != 0; }
+    L32_INLINE bool Z() const { return static_cast<uint32_t>(nz) == 0; }
 };
 
 Cpu Load(Machine& m) {
-    return Cpu{m, m.RegA, m.RegX, m.RegY, static_cast<uint32_t>(m.RegPC), m.FlagN ? 0x80 : 0, m.FlagZ ? 0 : 1,
-               m.FlagC ? 1 : 0, m.CurOpcode, m.EffAddr, 0, Exit::Budget};
+    return Cpu{m, m.RegA, m.RegX, m.RegY, static_cast<uint32_t>(m.RegPC),
+               (m.FlagN ? uint64_t{1} << 63 : 0) | (m.FlagZ ? 0u : 1u), m.FlagC ? 1 : 0, m.CurOpcode, m.EffAddr, 0, Exit::Budget};
 }
 
 // The registers again from Machine, after a call that may have looked at them.
 void Reload(Cpu& r) {
     const Machine& m = r.m;
     r.a = m.RegA; r.x = m.RegX; r.y = m.RegY; r.pc = static_cast<uint32_t>(m.RegPC);
-    r.n = m.FlagN ? 0x80 : 0; r.z = m.FlagZ ? 0 : 1; r.c = m.FlagC ? 1 : 0;
+    r.SetNZApart(m.FlagN, m.FlagZ ? 0u : 1u); r.c = m.FlagC ? 1 : 0;
     r.cur = m.CurOpcode;
     r.ea = m.EffAddr;
     r.exit = Exit::Budget;
@@ -167,8 +174,8 @@ int PackStatus(const Cpu& r) { return PackStatus(r.m, r.N(), r.Z(), r.c); }
 
 void UnpackStatus(Cpu& r, int s) {
     Machine& m = r.m;
-    r.n = s & 0x80; m.FlagV = s & 0x40; m.FlagB = s & 0x10; m.FlagD = s & 0x08; m.FlagI = s & 0x04;
-    r.z = ~s & 0x02; r.c = s & 1;
+    m.FlagV = s & 0x40; m.FlagB = s & 0x10; m.FlagD = s & 0x08; m.FlagI = s & 0x04;
+    r.SetNZApart(s & 0x80, ~s & 0x02); r.c = s & 1;
 }
 
 // Direct reads of CpuMem (fetches, operand bytes, pointers): masked so that any address stays inside.
@@ -293,8 +300,8 @@ L32_INLINE void Cpx(Cpu& r, int v) { Compare(r, r.x, v); }
 L32_INLINE void Cpy(Cpu& r, int v) { Compare(r, r.y, v); }
 
 L32_INLINE void Bit(Cpu& r, int v) {
-    r.z = r.a & v;
-    r.n = v;
+    // Bit 7 of v at bit 63; bit 7 of A AND v, if set, is bit 7 of v as well.
+    r.nz = static_cast<uint32_t>(r.a & v) | (static_cast<uint64_t>(static_cast<uint32_t>(v)) << 56);
     r.m.FlagV = v & 0x40;
 }
 
@@ -305,7 +312,7 @@ L32_INLINE int Sty(const Cpu& r) { return r.y; }
 L32_INLINE int Inc(Cpu& r, int v) { v = (v + 1) & 0xFF; r.SetNZ(v); return v; }
 L32_INLINE int Dec(Cpu& r, int v) { v = (v - 1) & 0xFF; r.SetNZ(v); return v; }
 L32_INLINE int Asl(Cpu& r, int v) { r.c = (v >> 7) & 1; v = (v * 2) & 0xFF; r.SetNZ(v); return v; }
-L32_INLINE int Lsr(Cpu& r, int v) { r.c = v & 1; v = v / 2; r.z = v; r.n = 0; return v; }
+L32_INLINE int Lsr(Cpu& r, int v) { r.c = v & 1; v = v / 2; r.SetNZApart(false, static_cast<uint32_t>(v) << 8); return v; }
 L32_INLINE int Rol(Cpu& r, int v) { const int t = v * 2 + r.c; r.c = (t >> 8) & 1; v = t & 0xFF; r.SetNZ(v); return v; }
 L32_INLINE int Ror(Cpu& r, int v) { const int t = v + 256 * r.c; r.c = t & 1; v = t / 2; r.SetNZ(v); return v; }
 // TSB in binary mode: the operand is read and written back unchanged.
