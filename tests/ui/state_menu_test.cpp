@@ -109,7 +109,7 @@ TEST(StateMenus, ARefusedFileIsABoxAndTheGameGoesOnUntouched) {
     Play(s, 10);
     const std::string path = s.emu().StateSlotPath(6);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    { std::FILE* f = std::fopen(path.c_str(), "wb"); std::fputs("not a state", f); std::fclose(f); }
+    ASSERT_EQ(s.home.WriteText(std::filesystem::relative(path, s.home.path()).string(), "not a state"), path);
     const std::vector<uint8_t> before = Ram(s.emu());
     QString shown;
     WhenModal<QMessageBox>([&](QMessageBox* box) {
