@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "core/file_io.h"
 #include "core/parse_number.h"
 #include "core/split_list.h"
 
@@ -163,22 +164,8 @@ std::optional<std::string> CompareTraceLine(std::string_view golden, std::string
 }
 
 bool TraceComparer::NextGoldenLine(std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    // A trace line is about 80 bytes; a longer golden line than kMaxGoldenLine is no trace line, and
-    // reading stops there instead of taking in a file with no line break whole.
-    while ((c = std::fgetc(golden_.get())) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        if (line.size() == kMaxGoldenLine) {
-            tooLong_ = true;
-            break;
-        }
-        line += static_cast<char>(c);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return any;
+    // A trace line is about 80 bytes; a longer golden line than kMaxGoldenLine is no trace line.
+    return ReadBoundedLine(golden_.get(), line, kMaxGoldenLine, tooLong_);
 }
 
 std::string TraceComparer::TooLongText(uint64_t line) {

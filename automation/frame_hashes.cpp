@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/file_io.h"
+
 namespace lumbra {
 
 uint64_t PictureHash(const Surface& picture, int width, int height) {
@@ -25,17 +27,9 @@ std::string FrameHashLine(long frame, uint64_t hash) {
 }
 
 bool FrameHashComparer::NextLine(std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(expected_.get())) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        // A line longer than any hash line is cut; it then differs.
-        if (line.size() < 64) line += static_cast<char>(c);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return any;
+    // A line longer than any hash line is cut there; it then differs, and the comparison stops at it.
+    bool cut = false;
+    return ReadBoundedLine(expected_.get(), line, 64, cut);
 }
 
 bool FrameHashComparer::Check(long frame, uint64_t hash) {

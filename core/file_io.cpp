@@ -217,4 +217,21 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, const ReplaceR
     return true;
 }
 
+bool ReadBoundedLine(std::FILE* file, std::string& line, size_t maxBytes, bool& tooLong) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(file)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (line.size() == maxBytes) {
+            tooLong = true;
+            break;
+        }
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
 }  // namespace lumbra

@@ -3,6 +3,7 @@
 // leaves the old file or the new one, never a part (POSIX). Used by the loader, the settings file and the
 // output files (RAM dumps, snapshots).
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,11 @@ CFile OpenRegularFile(const std::string& path);
 // The whole of a regular file opened as OpenRegularFile does; nothing when it cannot be opened or read, or
 // holds more than maxBytes (a limit on what a file the user names may make the program hold).
 std::optional<std::vector<uint8_t>> ReadRegularFile(const std::string& path, size_t maxBytes);
+
+// One line of a text file the user gave, without its line break (LF, or CR LF). At most maxBytes are kept:
+// at a longer line reading stops there and tooLong is set, so a file with no line break is never taken in
+// whole. False at the end of the file with nothing read.
+bool ReadBoundedLine(std::FILE* file, std::string& line, size_t maxBytes, bool& tooLong);
 
 // Creates or truncates path for writing a stream (the trace). A FIFO with no reader fails at once instead
 // of waiting for one. False when it cannot be opened.
