@@ -22,15 +22,20 @@ constexpr const char* kReportAddress = "bugs@lumbra32.example";
 
 #define L32_INLINE [[gnu::always_inline]] inline
 
-// Data access policies: the console's bus, or a flat 64 KiB memory for published test vectors. The bus
-// takes RAM without its mirrors first, then everything else in the bus's own order (the same result).
+// Data access policies. Read gives the cell; Write gives the cycles the write costs on top of the
+// instruction's (a sprite DMA's 513), or kGeneral: the policy does not take that write itself, and nothing
+// of the instruction has been done yet (registers, flags, cells and cycles are as before it), so the
+// instruction is run again by the general step (SlowStep below). TakesModify says whether a
+// read-modify-write of an address is the policy's own.
+constexpr int kGeneral = -1;
+// The console's bus: RAM without its mirrors first, then everything else in the bus's own order (the same
+// result).
 struct RealBus {
     static constexpr bool kWaitLoops = true;
     L32_INLINE static Cell Read(Machine& m, int32_t a) {
         if (static_cast<uint32_t>(a) < 0x800) return m.CpuMem[static_cast<uint32_t>(a)];
         return BusRead(m, a);
     }
-    // Gives the cycles the write costs on top of the instruction's (a sprite DMA's 513).
     L32_INLINE static int Write(Machine& m, int32_t a, int v) {
         if (static_cast<uint32_t>(a) < 0x800) {
             m.CpuMem[static_cast<uint32_t>(a)] = static_cast<Cell>(v);
@@ -40,6 +45,24 @@ struct RealBus {
         BusWrite(m, a, static_cast<Cell>(v), charged);
         return charged;
     }
+    L32_INLINE static bool TakesModify(int32_t) { return true; }
+};
+// The plain interpreter's bus: the console's, every access inline (the ports and the pad are small enough)
+// but a sprite DMA, a copy of 256 cells out of line, which goes to the general step: so the interpreter's
+// loop makes no call, and the compiler has no reason to keep its registers in the stack frame across one.
+struct InlineBus : RealBus {
+    static constexpr int32_t kDmaPort = 0x4014;
+    L32_INLINE static int Write(Machine& m, int32_t a, int v) {
+        if (static_cast<uint32_t>(a) < 0x800) {
+            m.CpuMem[static_cast<uint32_t>(a)] = static_cast<Cell>(v);
+            return 0;
+        }
+        if (a == kDmaPort) return kGeneral;
+        int charged = 0;
+        BusWrite(m, a, static_cast<Cell>(v), charged);
+        return charged;
+    }
+    L32_INLINE static bool TakesModify(int32_t a) { return a != kDmaPort; }
 };
 // The console's bus for the hooked interpreter: each data access is also told to Machine::DataHook, with
 // the picture-memory cell of a data-port access taken before the access moves the port's address.
@@ -64,7 +87,9 @@ struct HookedBus {
         m.DataHook->Write(m, a, static_cast<Cell>(v), ppu);
         return charged;
     }
+    static bool TakesModify(int32_t) { return true; }
 };
+// A flat 64 KiB memory for the published test vectors: every address direct.
 struct FlatBus {
     static constexpr bool kWaitLoops = false;
     L32_INLINE static Cell Read(Machine& m, int32_t a) { return m.CpuMem[a & 0xFFFF]; }
@@ -72,16 +97,18 @@ struct FlatBus {
         m.CpuMem[a & 0xFFFF] = static_cast<Cell>(v);
         return 0;
     }
+    L32_INLINE static bool TakesModify(int32_t) { return true; }
 };
 
 struct NoTrace {};
 
 // Why the loop over instructions ends. Everything that calls out of line (the fatal messages, the wait-loop
 // check) happens after the loop has stored the registers, so that no register has to live across a call.
-// The reasons a caller sees are CpuStop's; WaitLoop never leaves the call.
-enum class Exit : uint8_t { Budget, Hook, NotEmulated, Unknown, AdcDecimal, SbcDecimal, TsbDecimal, WaitLoop };
+// The reasons a caller sees are CpuStop's; WaitLoop and Slow (an instruction for the general step) never
+// leave the call.
+enum class Exit : uint8_t { Budget, Hook, NotEmulated, Unknown, AdcDecimal, SbcDecimal, TsbDecimal, WaitLoop, Slow };
 L32_INLINE CpuStop StopOf(Exit e) {
-    return e == Exit::WaitLoop ? CpuStop::Budget : static_cast<CpuStop>(static_cast<uint8_t>(e));
+    return e >= Exit::WaitLoop ? CpuStop::Budget : static_cast<CpuStop>(static_cast<uint8_t>(e));
 }
 
 // The registers of one call, held in locals that the compiler keeps in machine registers across
@@ -97,6 +124,12 @@ struct Cpu {
     // wraps (as all arithmetic on the machine's state does) instead of overflowing. Its int32_t view is
     // the same two's-complement value.
     uint32_t pc;
+    // The index of the cell the current opcode came from (RegPC AND $1FFFF at its fetch): its operand bytes
+    // are the cells after it. This is the same as masking each operand byte's own address, as the cells at
+    // $10000-$1FFFF are never written (an opcode fetched there is a BRK, which has no operand), and the
+    // storage has two more cells after $1FFFF, so that the operand bytes of an opcode at its very end stay
+    // inside it too.
+    size_t at;
     // N and Z in one register, as nearly every instruction sets both from the same value v (nz = v, zero-
     // extended): FlagZ is the low 32 bits being 0, FlagN is bit 7 or bit 63 set. Where the two come from
     // different values (BIT, LSR, a pulled status), the low half gives Z and bit 63 gives N.
@@ -139,7 +172,7 @@ struct Cpu {
 };
 
 Cpu Load(Machine& m) {
-    return Cpu{m, m.RegA, m.RegX, m.RegY, static_cast<uint32_t>(m.RegPC),
+    return Cpu{m, m.RegA, m.RegX, m.RegY, static_cast<uint32_t>(m.RegPC), 0,
                (m.FlagN ? uint64_t{1} << 63 : 0) | (m.FlagZ ? 0u : 1u), m.FlagC ? 1 : 0, m.CurOpcode, m.EffAddr, 0, Exit::Budget};
 }
 
@@ -178,7 +211,8 @@ void UnpackStatus(Cpu& r, int s) {
     r.SetNZApart(s & 0x80, ~s & 0x02); r.c = s & 1;
 }
 
-// Direct reads of CpuMem (fetches, operand bytes, pointers): masked so that any address stays inside.
+// Direct reads of CpuMem (pointers, the look at a wait loop): masked so that any address stays
+// inside. Opcode fetches mask RegPC the same way; operand bytes are the cells after the opcode's (Cpu::at).
 // (A negative address converts to its two's-complement pattern, so it is masked the same way.)
 L32_INLINE int Direct(const Machine& m, uint32_t a) { return m.CpuMem[a & kDirectMask]; }
 
@@ -226,8 +260,8 @@ L32_INLINE Operand Address(Cpu& r) {
     r.pc = pc + f.length;
     // The operand's bytes, low byte first.
     int32_t v = 0;
-    if constexpr (f.length >= 1) v = Direct(m, pc);
-    if constexpr (f.length == 2) v += 256 * Direct(m, pc + 1u);
+    if constexpr (f.length >= 1) v = m.CpuMem[r.at + 1];
+    if constexpr (f.length == 2) v += 256 * m.CpuMem[r.at + 2];
     [[maybe_unused]] const int index = IndexValue<f.index>(r);
     int32_t ea;
     if constexpr (MODE == AbsoluteX || MODE == AbsoluteY) {
@@ -490,13 +524,22 @@ struct Parked {
 
 // ---- Shapes: how an instruction uses its operand ----
 
-enum class Stop { No, Leave };
+// Leave: the call ends after the instruction. Slow: the bus does not take the access itself; nothing of the
+// instruction has been done yet (registers, flags, cells and cycles are as before it), and the general step
+// runs it.
+enum class Stop { No, Leave, Slow };
 
 template <class Bus, auto Op>
 L32_INLINE Stop Read(Cpu& r, Operand o) { Op(r, Bus::Read(r.m, o.ea)); return Stop::No; }
 
+// The value a write operation gives is a register's; working it out changes nothing.
 template <class Bus, auto Op>
-L32_INLINE Stop Write(Cpu& r, Operand o) { r.Charge(Bus::Write(r.m, o.ea, Op(r))); return Stop::No; }
+L32_INLINE Stop Write(Cpu& r, Operand o) {
+    const int charged = Bus::Write(r.m, o.ea, Op(r));
+    if (charged == kGeneral) return Stop::Slow;
+    r.Charge(charged);
+    return Stop::No;
+}
 
 // One read and one write, or the accumulator for the Implied forms.
 template <class Bus, int MODE, auto Op>
@@ -504,6 +547,8 @@ L32_INLINE Stop Modify(Cpu& r, Operand o) {
     if constexpr (MODE == Implied) {
         r.a = Op(r, r.a);
     } else {
+        // RAM first: the test the access makes anyway.
+        if (static_cast<uint32_t>(o.ea) >= 0x800 && !Bus::TakesModify(o.ea)) [[unlikely]] return Stop::Slow;
         r.Charge(Bus::Write(r.m, o.ea, Op(r, Bus::Read(r.m, o.ea))));
     }
     return Stop::No;
@@ -622,6 +667,12 @@ L32_INLINE bool Step(Cpu& r) {
         // left is the addition's own sign.
         const Operand o = Address<e.mode>(r);
         const Stop stop = Execute<Bus, kHooked, e.mode, e.ins>(r, o);
+        if (stop == Stop::Slow) {
+            // Back to the opcode (no instruction that reaches the bus moves PC but past its operand).
+            r.pc -= 1 + FormatOf(e.mode).length;
+            r.exit = Exit::Slow;
+            return false;
+        }
         r.ChargeInstruction<e.cycles>();
         if (stop == Stop::Leave) return false;
         return r.BudgetLeft();
@@ -658,6 +709,41 @@ L32_INLINE bool Step(Cpu& r) {
 #define L32_COMPUTED_GOTO 0
 #endif
 
+// The general step: the one instruction at RegPC (its opcode one of 0..255, as dispatched) with the console's
+// whole bus, for an access the plain interpreter's loop does not make itself (a sprite DMA). The registers come from Machine
+// and go back there; the budget left and the count are handed through `p`. Gives Budget when the call may go
+// on (if budget is left), or why it ends.
+[[gnu::noinline]] Exit SlowStep(Machine& m, Parked& p) {
+    Cpu r = Load(m);
+    r.SetMeter(p.left, p.count);
+    r.at = r.pc & kDirectMask;
+    const unsigned op = static_cast<uint8_t>(m.CpuMem[r.at]);
+    r.pc += 1;
+    bool more = false;
+    switch (op) {
+#define L32_CASE(n) \
+    case n: more = Step<RealBus, false, n>(r); break;
+        L32_OPCODES(L32_CASE)
+#undef L32_CASE
+    }
+    if (!more) r.cur = static_cast<int>(op);
+    Store(r);
+    p.left = r.left();
+    p.count = r.count();
+    return more ? Exit::Budget : r.exit;
+}
+
+#if L32_COMPUTED_GOTO
+// The dispatch table of every 16-bit cell value: the 256 opcodes' code, then the end for an unrecognised
+// opcode for every value a byte cannot hold. Indexing it with the whole cell is the range check, so a
+// dispatch is one load and one jump. 512 KiB, filled once per process.
+constexpr int kCellValues = 65536;
+bool FillTargets(void** wide, void* const* targets, void* unknown) {
+    for (int i = 0; i < kCellValues; ++i) wide[i] = i < 256 ? targets[i] : unknown;
+    return true;
+}
+#endif
+
 // Stores the registers and asks the hook whether the next instruction runs.
 template <class Hook>
 L32_INLINE bool HookAllows(Cpu& r, Hook* hook, int budget) {
@@ -681,15 +767,33 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
 #define L32_LABEL(n) &&op_##n,
         static void* const kTargets[256] = {L32_OPCODES(L32_LABEL)};
 #undef L32_LABEL
+        // The plain interpreter dispatches through the table of every cell value (see FillTargets); the
+        // others test the range and take the 256 opcodes' table.
+        constexpr bool kWideDispatch = std::is_same_v<Bus, InlineBus>;
+        void* const* targets = kTargets;
+        if constexpr (kWideDispatch) {
+            static void* wide[kCellValues];
+            static const bool filled = FillTargets(wide, kTargets, &&unknown);
+            (void)filled;
+            targets = wide;
+        }
+// N, Z, EffAddr and the meter are made to be in machine registers at every dispatch. Without it GCC gives
+// them a home in the stack frame (the many paths out of the loop store them) and stores them there in
+// nearly every instruction.
+#define L32_PIN() asm("" : "+r"(r.nz), "+r"(r.ea), "+r"(r.meter), "+r"(r.c))
 #define L32_NEXT()                                                   \
     do {                                                             \
         if constexpr (kHooked) {                                     \
             if (!HookAllows(r, hook, budget)) goto leave;            \
         }                                                            \
-        op = static_cast<uint16_t>(Direct(m, r.pc));                 \
+        r.at = r.pc & kDirectMask;                                   \
+        op = static_cast<uint16_t>(m.CpuMem[r.at]);                  \
         r.pc += 1;                                                   \
-        if (op > 255) goto unknown;                                  \
-        goto* kTargets[op];                                          \
+        L32_PIN();                                                   \
+        if constexpr (!kWideDispatch) {                              \
+            if (op > 255) goto unknown;                              \
+        }                                                            \
+        goto* targets[op];                                           \
     } while (false)
         L32_NEXT();
 #define L32_CODE(n)                                 \
@@ -701,8 +805,9 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
 #undef L32_CODE
 #undef L32_NEXT
     unknown:
+        // The cell just fetched, read again, so that no dispatch has to keep the opcode for here.
         r.CountOnly();
-        r.cur = static_cast<int>(op);
+        r.cur = static_cast<uint16_t>(m.CpuMem[r.at]);
         r.exit = Exit::Unknown;
     leave:
 #else
@@ -710,7 +815,8 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
             if constexpr (kHooked) {
                 if (!HookAllows(r, hook, budget)) break;
             }
-            op = static_cast<uint16_t>(Direct(m, r.pc));
+            r.at = r.pc & kDirectMask;
+            op = static_cast<uint16_t>(m.CpuMem[r.at]);
             r.pc += 1;
             switch (op) {
 #define L32_CASE(n)                                \
@@ -729,16 +835,25 @@ CpuRun Run(Machine& m, int16_t budget, Hook* hook) {
             break;
         }
 #endif
-        if (r.exit != Exit::WaitLoop) break;
-        // A taken branch back to a possible wait loop: the registers go to Machine for the check and come
-        // back from it, so that none lives across the call.
-        // The budget and the count are parked in memory across it too, so that the register allocator has
-        // no reason to keep them on the stack everywhere else.
+        if (r.exit != Exit::WaitLoop && r.exit != Exit::Slow) break;
+        // A taken branch back to a possible wait loop, or an access for the general step: the registers go to
+        // Machine for the call and come back from it, so that none lives across it. The budget and the count
+        // are parked in memory across it too, so that the register allocator has no reason to keep them on
+        // the stack everywhere else.
         Store(r);
         Parked parked{r.left(), r.count()};
-        AdvanceWaitLoop(m, parked);
+        Exit after = Exit::Budget;
+        if (r.exit == Exit::WaitLoop) {
+            AdvanceWaitLoop(m, parked);
+        } else {
+            after = SlowStep(m, parked);
+        }
         Reload(r);
         r.SetMeter(parked.left, parked.count);
+        if (after != Exit::Budget) {
+            r.exit = after;
+            break;
+        }
     }
     Store(r);
     const int cycles = budget - r.left();
@@ -768,7 +883,7 @@ const std::array<OpcodeEntry, 256>& OpcodeTable() {
     return kTable;
 }
 
-CpuRun ExecuteCpu(Machine& m, int16_t budget) { return Run<RealBus, NoTrace>(m, budget, nullptr); }
+CpuRun ExecuteCpu(Machine& m, int16_t budget) { return Run<InlineBus, NoTrace>(m, budget, nullptr); }
 CpuRun ExecuteCpuTraced(Machine& m, int16_t budget, TraceHook& hook) {
     return Run<HookedBus, TraceHook>(m, budget, &hook);
 }

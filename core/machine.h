@@ -39,9 +39,10 @@ struct OpcodeEntry {
 // The CPU address space has 65,537 cells ($0000-$10000; the last is never written and reads 0).
 // Fetches, pointer reads and the disassembler index it with (address AND $1FFFF), so the storage runs on to
 // $1FFFF with cells that nothing ever writes: whatever RegPC holds, an instruction outside the address space
-// reads zero bytes (a BRK) and no access leaves the array.
+// reads zero bytes (a BRK) and no access leaves the array. Two more never-written cells follow, for the
+// interpreter, which reads an instruction's operand bytes as the cells after its opcode's.
 inline constexpr int kCpuMemCells = 65537;
-inline constexpr int kCpuMemStorage = 0x20000;
+inline constexpr int kCpuMemStorage = 0x20000 + 2;
 inline constexpr int32_t kDirectMask = 0x1FFFF;
 inline constexpr int kPpuMemCells = 65537;
 

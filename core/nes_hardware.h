@@ -6,10 +6,6 @@
 
 namespace lumbra {
 
-// Port side of the bus (address AND 7 of $2000-$3FFF), kept out of line: the hot path is RAM and ROM.
-Cell PortRead(Machine& m, int port);
-void PortWrite(Machine& m, int port, Cell value);
-Cell PadRead(Machine& m);
 // Copies the 256 cells at value x 256 into SpriteMem (CpuMem directly, so the never-written mirror cells are
 // what $08xx-$1Fxx pages give). Does not charge the 513 cycles: the caller does.
 void SpriteDma(Machine& m, Cell value);
@@ -23,6 +19,85 @@ public:
     virtual void Read(Machine& m, int32_t address, Cell value, int32_t ppuAddress) = 0;
     virtual void Write(Machine& m, int32_t address, Cell value, int32_t ppuAddress) = 0;
 };
+
+// Port side of the bus (address AND 7 of $2000-$3FFF) and the pad, inline: the interpreter takes them in
+// its own loop, which makes no call.
+namespace bus_detail {
+// SpriteAddr saturates at 255 instead of wrapping to 0. The step is tested before it is narrowed back to
+// 16 bits, so an address that port 3 set to 32767 saturates too rather than wrapping negative.
+inline void StepSpriteAddr(Machine& m) {
+    const int next = m.SpriteAddr + 1;
+    m.SpriteAddr = static_cast<int16_t>(next > 255 ? 255 : next);
+}
+// Port 7 steps by 32 or 1 (PpuCtrl bit 2) and folds back below $8000.
+inline void StepVramAddr(Machine& m) {
+    m.VramAddr += (m.PpuCtrl & 0x04) ? 32 : 1;
+    if (m.VramAddr > 0x7FFF) m.VramAddr -= 0x8000;
+}
+// Port 3 stores any 16-bit value and port 6 builds VramAddr from whole cells, so the indexes are masked to
+// the arrays; for the byte values the CPU writes the masks change nothing.
+inline Cell& SpriteCell(Machine& m) { return m.SpriteMem[m.SpriteAddr & 0xFF]; }
+inline Cell& VramCell(Machine& m) { return m.PpuMem[m.VramAddr & 0xFFFF]; }
+}  // namespace bus_detail
+
+inline Cell PortRead(Machine& m, int port) {
+    using namespace bus_detail;
+    switch (port) {
+        case 2: {
+            const Cell status = m.PpuStatus;
+            m.PpuStatus &= 0x3F;
+            return status;
+        }
+        case 4: {
+            const Cell v = SpriteCell(m);
+            StepSpriteAddr(m);
+            return v;
+        }
+        case 7: {
+            // The first read after port 6 is a dummy read that does not advance the address.
+            if (m.VramReadSkip) {
+                m.VramReadSkip = false;
+                return 0;
+            }
+            const Cell v = VramCell(m);
+            StepVramAddr(m);
+            return v;
+        }
+        default:
+            return 0;
+    }
+}
+
+inline void PortWrite(Machine& m, int port, Cell value) {
+    using namespace bus_detail;
+    switch (port) {
+        case 0: m.PpuCtrl = static_cast<uint8_t>(value & 0xFF); break;
+        case 1: m.PpuMask = static_cast<uint8_t>(value & 0xFF); break;
+        case 3: m.SpriteAddr = value; break;
+        case 4:
+            SpriteCell(m) = value;
+            StepSpriteAddr(m);
+            break;
+        case 6:
+            // A shift register, not a first/second-write toggle.
+            m.VramReadSkip = true;
+            m.VramAddr = (m.VramAddr & 0xFF) * 256 + value;
+            break;
+        case 7:
+            VramCell(m) = value;
+            StepVramAddr(m);
+            break;
+        default:  // 2 and 5 (scrolling) have no effect
+            break;
+    }
+}
+
+inline Cell PadRead(Machine& m) {
+    const Cell v = ((m.PadShift & 0xFF) & m.PadState) ? 65 : 64;
+    m.PadShift *= 2;
+    if (m.PadShift > 512) m.PadShift = 512;
+    return v;
+}
 
 // The address ranges are tested from the bottom up; the first that holds the address decides.
 inline Cell BusRead(Machine& m, int32_t address) {
