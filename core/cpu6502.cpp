@@ -33,11 +33,11 @@ constexpr int kGeneral = -1;
 struct RealBus {
     static constexpr bool kWaitLoops = true;
     L32_INLINE static Cell Read(Machine& m, int32_t a) {
-        if (static_cast<uint32_t>(a) < 0x800) return m.CpuMem[static_cast<uint32_t>(a)];
+        if (static_cast<uint32_t>(a) < 0x800) [[likely]] return m.CpuMem[static_cast<uint32_t>(a)];
         return BusRead(m, a);
     }
     L32_INLINE static int Write(Machine& m, int32_t a, int v) {
-        if (static_cast<uint32_t>(a) < 0x800) {
+        if (static_cast<uint32_t>(a) < 0x800) [[likely]] {
             m.CpuMem[static_cast<uint32_t>(a)] = static_cast<Cell>(v);
             return 0;
         }
@@ -53,7 +53,7 @@ struct RealBus {
 struct InlineBus : RealBus {
     static constexpr int32_t kDmaPort = 0x4014;
     L32_INLINE static int Write(Machine& m, int32_t a, int v) {
-        if (static_cast<uint32_t>(a) < 0x800) {
+        if (static_cast<uint32_t>(a) < 0x800) [[likely]] {
             m.CpuMem[static_cast<uint32_t>(a)] = static_cast<Cell>(v);
             return 0;
         }
@@ -447,10 +447,11 @@ constexpr std::array<int8_t, 256> kWaitLoopOffsets = [] {
 }();
 
 // Whether a taken branch of `offset` has just come back to a polling instruction right before it.
-L32_INLINE bool BackToPoll(const Cpu& r, int offset) {
-    if (static_cast<unsigned>(offset + 5) > 1) return false;  // only -4 and -5
+// (The branch's offset, -4 or -5, is in OpValue.)
+L32_INLINE bool BackToPoll(const Cpu& r) {
+    if (!r.m.IdleSkip) return false;
     const unsigned op = static_cast<uint16_t>(Direct(r.m, r.pc));
-    return op < 256 && kWaitLoopOffsets[op] == offset && r.m.IdleSkip;
+    return op < 256 && kWaitLoopOffsets[op] == r.m.OpValue;
 }
 
 // What the skipped turns take: their cycles and instructions (both 0 when nothing is skipped).
@@ -527,7 +528,7 @@ struct Parked {
 // Leave: the call ends after the instruction. Slow: the bus does not take the access itself; nothing of the
 // instruction has been done yet (registers, flags, cells and cycles are as before it), and the general step
 // runs it.
-enum class Stop { No, Leave, Slow };
+enum class Stop { No, Leave, Slow, Back };
 
 template <class Bus, auto Op>
 L32_INLINE Stop Read(Cpu& r, Operand o) { Op(r, Bus::Read(r.m, o.ea)); return Stop::No; }
@@ -571,16 +572,15 @@ L32_INLINE Stop BinaryOnly(Cpu& r, Operand o) {
 }
 
 // A taken branch costs one more cycle.
+// A taken branch of -4 or -5 may have come back to a wait loop (Stop::Back): Step looks once the instruction
+// is charged, and only if the budget has cycles left for the loop (otherwise the call ends anyway).
 template <class Bus, bool kHooked, Ins I>
 L32_INLINE Stop Branch(Cpu& r, Operand o) {
-    if (BranchTaken(I, r.N(), r.m.FlagV, r.Z(), r.c)) {
+    if (BranchTaken(I, r.N(), r.m.FlagV, r.Z(), r.c)) [[likely]] {
         r.pc += static_cast<uint32_t>(o.offset);
         r.Charge(1);
         if constexpr (Bus::kWaitLoops && !kHooked) {
-            if (BackToPoll(r, o.offset)) {
-                r.exit = Exit::WaitLoop;
-                return Stop::Leave;
-            }
+            if (static_cast<unsigned>(o.offset + 5) <= 1) return Stop::Back;
         }
     }
     return Stop::No;
@@ -675,6 +675,12 @@ L32_INLINE bool Step(Cpu& r) {
         }
         r.ChargeInstruction<e.cycles>();
         if (stop == Stop::Leave) return false;
+        if constexpr (e.mode == Relative) {
+            if (stop == Stop::Back && r.BudgetLeft() && BackToPoll(r)) [[unlikely]] {
+                r.exit = Exit::WaitLoop;
+                return false;
+            }
+        }
         return r.BudgetLeft();
     }
 }
