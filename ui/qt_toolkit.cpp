@@ -56,8 +56,20 @@ bool EventsMayBeWaiting() {
 }  // namespace
 
 // Every pending event runs, as with a plain processEvents; when none is waiting, the pass of the event loop
-// (which polls its descriptors) is left out. The run loop yields 33 times a frame, mostly with nothing to do.
+// (which polls its descriptors) is left out. The run loop yields 33 times a frame, mostly with nothing to do;
+// unpaced, that is millions of times a second, and the look at GLib's sources (some ten locks of its context)
+// would take half the time. So the look at every source is made at most once every kFullLook; a yield in
+// between delivers the events posted to this thread (calls and events queued by the program itself, key
+// events included, repaint requests), which is a single lock when there are none. Events from the window
+// system, timers and descriptors are then seen at the next full look, kFullLook later at most; a paced loop
+// waits for each frame in the event loop, where they run as they come.
 void QtToolkit::Yield() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFullLook_ < kFullLook) {
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
+    lastFullLook_ = now;
     if (EventsMayBeWaiting()) QCoreApplication::processEvents();
 }
 

@@ -19,7 +19,8 @@ public:
     // owner: the parent of the boxes and dialogs (may be null).
     explicit QtToolkit(QWidget* owner) : owner_(owner) {}
 
-    // Lets every pending event run (menu commands, keys, debugger buttons, repaints), then returns.
+    // Lets every event posted to this thread run (menu commands, keys, debugger buttons, repaints), and at
+    // most every kFullLook every other pending event too (the window system's, timers), then returns.
     void Yield() override;
     void WaitForEvents() override;
     // A modal box with one OK button; the icon as the program names it, the given title. In an unattended
@@ -49,6 +50,9 @@ private:
     QString lastFolder_;  // the dialog opens where the previous choice was made
     FramePacer pacer_;
     QTimer wake_;
+    // How often a yield looks at every source of the event loop (see Yield).
+    static constexpr std::chrono::microseconds kFullLook{250};
+    std::chrono::steady_clock::time_point lastFullLook_{};
 };
 
 }  // namespace lumbra

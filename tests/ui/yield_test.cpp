@@ -1,5 +1,7 @@
-// The window's yield: every event waiting when it is called runs in it (posted calls and events, a due timer, a
-// repaint, and those of a yield nested inside one of them), and one with nothing waiting changes nothing.
+// The window's yield: every event posted to the window's thread when it is called runs in it (posted calls
+// and events, a repaint, and those of a yield nested inside one of them); a due timer runs in the first yield
+// a quarter of a millisecond or more after the last look at every source (here the first, after 5 ms); and one
+// with nothing waiting changes nothing.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
