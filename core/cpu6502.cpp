@@ -52,6 +52,8 @@ struct RealBus {
 // loop makes no call, and the compiler has no reason to keep its registers in the stack frame across one.
 struct InlineBus : RealBus {
     static constexpr int32_t kDmaPort = 0x4014;
+    // RealBus::Write with the DMA test after the RAM test: handing over to RealBus::Write after the DMA
+    // test would put that test in front of every RAM write.
     L32_INLINE static int Write(Machine& m, int32_t a, int v) {
         if (static_cast<uint32_t>(a) < 0x800) [[likely]] {
             m.CpuMem[static_cast<uint32_t>(a)] = static_cast<Cell>(v);
